@@ -1,0 +1,57 @@
+#include "main/input.h"
+
+#include <cstring>
+
+std::int32_t KeyFrames[256];
+std::int32_t MouseButtonFrames[8];
+std::int32_t MouseX;
+std::int32_t MouseY;
+std::int32_t PadCount;
+platform::PadState PadStates[4];
+std::int32_t PadButtonFrames[4][32];
+const std::int32_t MouseButtonMasks[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+const std::int32_t PadIds[4] = {1, 2, 3, 4};
+
+namespace {
+void ApplyCounterRule(std::int32_t& counter, bool down) { counter = down ? counter + 1 : 0; }
+}  // namespace
+
+int UpdateKeyboard() {
+    char table[256];
+    std::memset(table, 0, sizeof table);
+    const int result = platform::ReadKeyboard(table);
+    for (int i = 0; i < 256; ++i) ApplyCounterRule(KeyFrames[i], table[i] != 0);
+    return result;
+}
+
+bool UpdateMouse() {
+    for (int i = 0; i < 8; ++i) {
+        ApplyCounterRule(MouseButtonFrames[i], (platform::ReadMouseButtons() & MouseButtonMasks[i]) != 0);
+    }
+    return platform::ReadPointer(&MouseX, &MouseY) == 0;
+}
+
+bool UpdatePads() {
+    PadCount = platform::PadCount();
+    for (int i = 0; i < 4 && i < PadCount; ++i) {
+        const int result = platform::ReadPad(PadIds[i], &PadStates[i]);
+        for (int j = 0; j < 32; ++j) ApplyCounterRule(PadButtonFrames[i][j], PadStates[i].buttons[j] == 0x80);
+        if (result != 0) return false;
+    }
+    return true;
+}
+
+int GetMouseButtonFrames(int mask) {
+    for (int i = 0; i < 8; ++i) {
+        if (MouseButtonMasks[i] == mask) return MouseButtonFrames[i];
+    }
+    return -1;
+}
+
+void ResetInput() {
+    std::memset(KeyFrames, 0, sizeof KeyFrames);
+    std::memset(MouseButtonFrames, 0, sizeof MouseButtonFrames);
+    MouseX = MouseY = PadCount = 0;
+    std::memset(PadStates, 0, sizeof PadStates);
+    std::memset(PadButtonFrames, 0, sizeof PadButtonFrames);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// How the parts of the platform layer meet. Not for game code.
+#include <string>
+#include <string_view>
+
+#include "platform/handle.h"
+
+namespace platform::detail {
+
+// ---- files (system side) ----
+// Full path of a game data file such as "pic/back.png": the working directory first, then the data
+// directories (or only --data DIR when given). Empty when the file exists nowhere.
+std::string ResolveDataPath(const char* file);
+
+// ---- frame clock (system side) ----
+bool Headless();
+
+// ---- audio (sound side: platform/sound.cpp, platform/sdl/audio_device.cpp) ----
+// Opens the audio device (real game) or the silent sink; never fails the game.
+void AudioStart(bool headless, const std::string& wavPath);
+// Called once per presented frame: headless runs mix exactly 1/60 s here.
+void AudioFramePresented();
+void AudioShutdown();
+int ReleaseSoundHandle(Handle sound);
+
+// ---- fonts (graphics side) ----
+int ReleaseFontHandle(Handle font);
+
+}  // namespace platform::detail
+
+namespace platform::trace {
+
+// Whether events of this op go into the trace (tracing on, and the op selected).
+bool OpEnabled(std::string_view op);
+
+// One trace event, written to the current pass's line when it goes out of scope:
+//   trace::Event("play_sound").Str("file", f).Str("type", "once").Int("volume", v);
+// Cheap when tracing is off: check OpEnabled first on hot paths.
+class Event {
+public:
+    explicit Event(std::string_view op);
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    Event& Str(std::string_view key, std::string_view value);
+    Event& Int(std::string_view key, long long value);
+    Event& Num(std::string_view key, double value);
+
+private:
+    bool on_;
+    std::string json_;
+};
+
+}  // namespace platform::trace

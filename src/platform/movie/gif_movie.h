@@ -1,0 +1,35 @@
+#pragma once
+// A GIF movie decoded one frame at a time (never all frames in memory). Free of SDL.
+// Movie time advances only through Tick(), once per presented game frame (1/60 s), and only while
+// playing; the GIF's own frame delays decide when the picture changes.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::movie {
+
+class GifMovie {
+public:
+    // nullptr when the file is missing or not a readable GIF.
+    static std::unique_ptr<GifMovie> Open(const std::string& path);
+    virtual ~GifMovie() = default;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+
+    // Start, or resume where paused. A movie that has reached its end starts over.
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // 1 playing, 0 not playing (paused, ended, never started).
+    virtual int Status() const = 0;
+    // One presented frame of movie time (1/60 s) if playing.
+    virtual void Tick() = 0;
+
+    // The current picture: Width()*Height() pixels, 0xAARRGGBB, transparent GIF pixels have alpha 0.
+    // Before the first Play this is the first frame.
+    virtual const std::uint32_t* Pixels() const = 0;
+    // Changes whenever Pixels() changes, so the renderer uploads only new pictures.
+    virtual std::uint64_t PictureVersion() const = 0;
+};
+
+}  // namespace platform::movie
