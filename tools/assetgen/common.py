@@ -117,11 +117,12 @@ def font(size):
     return _fonts[size]
 
 
-def text_mask(text, size, stroke=0, pad=None):
-    """Coverage masks (fill, stroke) of a line of text, cropped with some padding."""
+def text_mask(text, size, stroke=0, pad=None, box_stroke=None):
+    """Coverage masks (fill, stroke) of a line of text, cropped with some padding;
+    box_stroke fixes the box so that masks of different strokes line up."""
     f = font(size)
     pad = stroke + 4 if pad is None else pad
-    l, t, r, b = f.getbbox(text, stroke_width=stroke)
+    l, t, r, b = f.getbbox(text, stroke_width=stroke if box_stroke is None else box_stroke)
     w, h = r - l + 2 * pad, b - t + 2 * pad
     fill = Image.new("L", (w, h), 0)
     ImageDraw.Draw(fill).text((pad - l, pad - t), text, font=f, fill=255)
@@ -148,7 +149,7 @@ def lettering(text, size, top, bottom, edge=INK, stroke=None, shadow=True, gloss
     stroke = max(2, size // 12) if stroke is None else stroke
     outer_w = stroke + max(2, size // 16) if outer else stroke
     fill, edge_m = text_mask(text, size, stroke=outer_w, pad=outer_w + 8)
-    _, inner_edge = text_mask(text, size, stroke=stroke, pad=outer_w + 8)
+    _, inner_edge = text_mask(text, size, stroke=stroke, pad=outer_w + 8, box_stroke=outer_w)
     h, w = fill.shape
     out = canvas(w, h)
     if shadow:
