@@ -1,0 +1,269 @@
+// Fonts and text: face names resolved to installed fonts, text rendered with SDL_ttf into
+// cached textures.
+#include "platform/font.h"
+
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/handle_table.h"
+#include "platform/internal.h"
+#include "platform/sdl/font_cache.h"
+#include "platform/sdl/font_face.h"
+#include "platform/sdl/font_probe.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace platform {
+namespace {
+
+struct Face {
+    detail::FontFile file;
+    bool opened = false;  // tried to open (fill stays nullptr if that failed)
+    TTF_Font* fill = nullptr;
+    TTF_Font* edge = nullptr;  // the same face with a 1-pixel outline, for the edged types
+};
+
+struct Font {
+    int size = 0;
+    bool bold = false;
+    bool antialias = false;
+    bool edged = false;
+    std::vector<Face> faces;  // the face asked for first, then its fallbacks
+
+    ~Font() {
+        for (Face& f : faces) {
+            if (f.fill != nullptr) TTF_CloseFont(f.fill);
+            if (f.edge != nullptr) TTF_CloseFont(f.edge);
+        }
+    }
+};
+
+HandleTable<Font>& Fonts() {
+    static HandleTable<Font> table(HandleKind::Font);
+    return table;
+}
+
+detail::TextCache& Cache() {
+    static detail::TextCache cache(detail::kTextCacheEntries, 16u << 20);
+    return cache;
+}
+SDL_Renderer* cacheRenderer = nullptr;
+std::size_t renderCount = 0;
+
+bool EnsureTtf() { return TTF_WasInit() != 0 || TTF_Init() == 0; }
+
+// The game's size is the height of a line of text in pixels; fonts differ in how much of the
+// em square their line takes, so the point size is corrected to make the line that tall.
+TTF_Font* OpenSized(const std::string& path, int size) {
+    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    if (font == nullptr) return nullptr;
+    const int height = TTF_FontHeight(font);
+    if (height > 0 && height != size) {
+        const int corrected = static_cast<int>(std::lround(static_cast<double>(size) * size / height));
+        if (corrected > 0) TTF_SetFontSize(font, corrected);
+    }
+    return font;
+}
+
+bool OpenFace(const Font& font, Face& face) {
+    if (face.opened) return face.fill != nullptr;
+    face.opened = true;
+    face.fill = OpenSized(face.file.path, font.size);
+    if (face.fill == nullptr) return false;
+    // Thickness 7 and above is bold: the family's bold file where it has one, else emboldened.
+    const int style = font.bold && !face.file.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+    TTF_SetFontStyle(face.fill, style);
+    if (font.edged) {
+        face.edge = OpenSized(face.file.path, font.size);
+        if (face.edge != nullptr) {
+            TTF_SetFontStyle(face.edge, style);
+            TTF_SetFontOutline(face.edge, 1);
+        }
+    }
+    return true;
+}
+
+std::vector<Uint32> DecodeUtf8(const std::string& text) {
+    std::vector<Uint32> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (i + length > text.size()) length = 1;
+        Uint32 cp = length == 1 ? c : c & (0x7F >> length);
+        for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += length;
+    }
+    return out;
+}
+
+int MissingGlyphs(TTF_Font* font, const std::vector<Uint32>& codepoints) {
+    int missing = 0;
+    for (Uint32 cp : codepoints) {
+        if (cp >= 0x20 && !TTF_GlyphIsProvided32(font, cp)) ++missing;
+    }
+    return missing;
+}
+
+// The first face of the chain with a glyph for every character; failing that, the one that
+// lacks the fewest. Never draws empty boxes where another installed face has the glyphs.
+Face* FaceForText(Font& font, const std::string& text, int* missingOut) {
+    const std::vector<Uint32> codepoints = DecodeUtf8(text);
+    Face* best = nullptr;
+    int bestMissing = 0;
+    for (Face& face : font.faces) {
+        if (!OpenFace(font, face)) continue;
+        const int missing = MissingGlyphs(face.fill, codepoints);
+        if (best == nullptr || missing < bestMissing) {
+            best = &face;
+            bestMissing = missing;
+        }
+        if (missing == 0) break;
+    }
+    if (missingOut != nullptr) *missingOut = bestMissing;
+    return best;
+}
+
+SDL_Surface* RenderPlain(TTF_Font* font, const std::string& text, SDL_Color colour, bool antialias) {
+    SDL_Surface* rendered = antialias ? TTF_RenderUTF8_Blended(font, text.c_str(), colour)
+                                      : TTF_RenderUTF8_Solid(font, text.c_str(), colour);
+    if (rendered == nullptr) return nullptr;
+    // One pixel format for everything, with the solid renderer's colour key turned into alpha.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    return converted;
+}
+
+bool RenderText(Font& font, const std::string& text, Colour colour, detail::TextPicture* out) {
+    Face* face = FaceForText(font, text, nullptr);
+    if (face == nullptr) return false;
+    const SDL_Color fillColour{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
+                               static_cast<Uint8>(colour), 255};
+    SDL_Surface* picture = RenderPlain(face->fill, text, fillColour, font.antialias);
+    if (picture == nullptr) return false;
+    int offset = 0;
+    if (font.edged && face->edge != nullptr) {
+        // The black outline first, the letters over it, one pixel in from its corner.
+        SDL_Surface* edge = RenderPlain(face->edge, text, SDL_Color{0, 0, 0, 255}, font.antialias);
+        if (edge != nullptr) {
+            SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{1, 1, picture->w, picture->h};
+            SDL_BlitSurface(picture, nullptr, edge, &at);
+            SDL_FreeSurface(picture);
+            picture = edge;
+            offset = 1;
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(detail::GetRenderer(), picture);
+    out->width = picture->w;
+    out->height = picture->h;
+    out->offset = offset;
+    SDL_FreeSurface(picture);
+    if (texture == nullptr) return false;
+    out->texture = texture;
+    ++renderCount;
+    return true;
+}
+
+void DrawText(Handle fontHandle, Font& font, int x, int y, Colour colour, const std::string& text) {
+    SDL_Renderer* renderer = detail::GetRenderer();
+    if (renderer == nullptr || text.empty()) return;
+    if (renderer != cacheRenderer) {
+        Cache().Abandon();
+        cacheRenderer = renderer;
+    }
+    const detail::TextPicture* picture = Cache().Find(fontHandle, colour, text);
+    if (picture == nullptr) {
+        detail::TextPicture made;
+        if (!RenderText(font, text, colour, &made)) return;
+        picture = Cache().Insert(fontHandle, colour, text, made);
+    }
+    detail::ApplyBlend(picture->texture, true);
+    const SDL_Rect to{x - picture->offset, y - picture->offset, picture->width, picture->height};
+    SDL_RenderCopy(renderer, picture->texture, nullptr, &to);
+}
+
+}  // namespace
+
+Handle CreateFont(const char* face, int size, int thickness, int type) {
+    if (size <= 0 || !EnsureTtf()) return kInvalidHandle;
+    auto font = std::make_unique<Font>();
+    font->size = size;
+    font->bold = thickness >= 7;
+    font->antialias = type == kFontAntialias || type == kFontAntialiasEdge;
+    font->edged = type == kFontEdge || type == kFontAntialiasEdge;
+    for (detail::FontFile& file : detail::ResolveFace(face, font->bold)) {
+        font->faces.push_back(Face{std::move(file)});
+    }
+    // The face asked for opens now; its fallbacks only when a text needs them.
+    bool any = false;
+    for (Face& f : font->faces) {
+        if (OpenFace(*font, f)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return kInvalidHandle;
+    return Fonts().Add(std::move(font));
+}
+
+void DrawFormattedText(int x, int y, Colour colour, Handle fontHandle, const char* format, ...) {
+    Font* font = Fonts().Get(fontHandle);
+    if (font == nullptr || format == nullptr) return;
+    char small[512];
+    std::va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (length < 0) return;
+    std::string text;
+    if (static_cast<std::size_t>(length) < sizeof small) {
+        text.assign(small, static_cast<std::size_t>(length));
+    } else {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        va_start(args, format);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        va_end(args);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    if (trace::OpEnabled("draw_text")) trace::Event("draw_text").Str("text", text).Int("x", x).Int("y", y);
+    DrawText(fontHandle, *font, x, y, colour, text);
+}
+
+void ReleaseAllFonts() {
+    Cache().Clear();
+    Fonts().Clear();
+}
+
+namespace detail {
+
+int ReleaseFontHandle(Handle font) {
+    if (Fonts().Get(font) == nullptr) return -1;
+    Cache().ForgetFont(font);
+    Fonts().Remove(font);
+    return 0;
+}
+
+bool ProbeText(Handle fontHandle, const char* text, TextFace* out) {
+    Font* font = Fonts().Get(fontHandle);
+    if (font == nullptr || text == nullptr) return false;
+    int missing = 0;
+    Face* face = FaceForText(*font, text, &missing);
+    if (face == nullptr) return false;
+    out->path = face->file.path;
+    out->missingGlyphs = missing;
+    out->width = out->height = 0;
+    TTF_SizeUTF8(face->fill, text, &out->width, &out->height);
+    return true;
+}
+
+std::size_t CachedTextCount() { return Cache().Count(); }
+std::size_t TextRenderCount() { return renderCount; }
+
+}  // namespace detail
+}  // namespace platform

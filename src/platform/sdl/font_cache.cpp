@@ -1,0 +1,59 @@
+#include "platform/sdl/font_cache.h"
+
+namespace platform::detail {
+
+std::string TextCache::Key(Handle font, std::uint32_t colour, const std::string& text) {
+    std::string key(sizeof font + sizeof colour, '\0');
+    std::memcpy(key.data(), &font, sizeof font);
+    std::memcpy(key.data() + sizeof font, &colour, sizeof colour);
+    return key + text;
+}
+
+const TextPicture* TextCache::Find(Handle font, std::uint32_t colour, const std::string& text) {
+    auto found = index_.find(Key(font, colour, text));
+    if (found == index_.end()) return nullptr;
+    entries_.splice(entries_.begin(), entries_, found->second);
+    return &found->second->picture;
+}
+
+const TextPicture* TextCache::Insert(Handle font, std::uint32_t colour, const std::string& text,
+                                     TextPicture picture) {
+    std::string key = Key(font, colour, text);
+    auto old = index_.find(key);
+    if (old != index_.end()) Erase(old->second);
+    const std::size_t bytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
+    entries_.push_front(Entry{key, font, picture, bytes});
+    index_.emplace(std::move(key), entries_.begin());
+    bytes_ += bytes;
+    // The newest picture always stays, even when it alone is over the byte budget.
+    while (entries_.size() > 1 && (entries_.size() > maxEntries_ || bytes_ > maxBytes_)) {
+        Erase(std::prev(entries_.end()));
+    }
+    return &entries_.front().picture;
+}
+
+void TextCache::Erase(std::list<Entry>::iterator it) {
+    if (it->picture.texture != nullptr) SDL_DestroyTexture(it->picture.texture);
+    bytes_ -= it->bytes;
+    index_.erase(it->key);
+    entries_.erase(it);
+}
+
+void TextCache::ForgetFont(Handle font) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        auto next = std::next(it);
+        if (it->font == font) Erase(it);
+        it = next;
+    }
+}
+
+void TextCache::Clear() {
+    while (!entries_.empty()) Erase(entries_.begin());
+}
+
+void TextCache::Abandon() {
+    for (Entry& e : entries_) e.picture.texture = nullptr;
+    Clear();
+}
+
+}  // namespace platform::detail

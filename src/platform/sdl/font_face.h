@@ -1,0 +1,23 @@
+#pragma once
+// Which font files stand for the face names the game asks for. No SDL here: fontconfig only.
+#include <string>
+#include <vector>
+
+namespace platform::detail {
+
+struct FontFile {
+    std::string path;
+    std::string family;
+    bool bold = false;  // the file itself is a bold face (no synthetic emboldening needed)
+};
+
+// The families tried for a face name, best first. The game's Windows face names map to the
+// Debian fonts closest in look and pitch; any other name is tried as it stands, then the
+// default chain. nullptr or "" is the default face.
+std::vector<std::string> FaceFamilies(const char* face);
+
+// The installed files for FaceFamilies(face), in the same order, without repeats, each the
+// bold face where `bold` is asked and the family has one. Families not installed are skipped.
+std::vector<FontFile> ResolveFace(const char* face, bool bold);
+
+}  // namespace platform::detail
