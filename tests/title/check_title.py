@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""Runs pelmark-headless on one of the title's input scripts and checks the trace it writes."""
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+FAILURES = []
+
+
+def check(cond, message):
+    if not cond:
+        FAILURES.append(message)
+    return cond
+
+
+def run_headless(args, script, frames, seed=1, screenshots=(), extra=()):
+    os.makedirs(args.work, exist_ok=True)
+    trace = os.path.join(args.work, f"trace_seed{seed}.jsonl")
+    cmd = [args.bin, "--frames", str(frames), "--seed", str(seed), "--data", args.data,
+           "--input", os.path.join(args.scripts, script), "--trace", trace, *extra]
+    for frame, name in screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+        cmd += ["--screenshot", f"{frame}:{os.path.join(args.screenshots, name)}"]
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=100)
+    if result.returncode != 0:
+        sys.exit(f"pelmark-headless exited with {result.returncode}: {result.stderr.strip()}")
+    with open(trace, encoding="utf-8") as f:
+        lines = [json.loads(line) for line in f]
+    check([l["frame"] for l in lines] == list(range(frames)), "one trace line per pass, frames 0..N-1")
+    return lines
+
+
+def events(line, op):
+    return [e for e in line["events"] if e["op"] == op]
+
+
+def plays(line, file):
+    return [e for e in events(line, "play_sound") if e.get("file") == file]
+
+
+def scene_changes(lines):
+    return [(l["frame"], e["to"]) for l in lines for e in events(l, "change_scene")]
+
+
+def check_png(path, what):
+    from PIL import Image
+    if not check(os.path.exists(path), f"screenshot {path} written"):
+        return None
+    image = Image.open(path).convert("RGB")
+    check(image.size == (480, 640), f"{what}: 480x640, got {image.size}")
+    return image
+
+
+def dark(pixel):
+    return sum(pixel) < 40
+
+
+def start_to_play(args):
+    lines = run_headless(args, "start_to_play.input", 120,
+                         screenshots=[(20, "title_idle.png"), (73, "title_iris_half.png")])
+    # Title music from construction, before the first frame.
+    music = plays(lines[0], "sound/pelmark_title.ogg")
+    check(len(music) == 1 and music[0]["type"] == "loop", f"title music loops from frame 0: {music}")
+    # The press: count 1 at pass 30, count 2 at pass 31 starts the fade-out with the spread sound.
+    spread = [(l["frame"], e) for l in lines for e in plays(l, "sound/spread.ogg")]
+    check([f for f, _ in spread] == [31], f"spread played once at pass 31: {spread}")
+    if spread:
+        check(spread[0][1].get("volume") == 160, f"spread at volume 160: {spread[0][1]}")
+    # 65 updates from the press to the request, which follows the release of everything.
+    changes = scene_changes(lines)
+    check(changes == [(95, "CGameScene")], f"one change_scene to CGameScene at pass 95: {changes}")
+    ops95 = [e["op"] for e in lines[95]["events"]]
+    check(ops95 == ["release_all_images", "release_all_sounds", "change_scene"],
+          f"pass 95 releases all images, all sounds, then asks for the game: {ops95}")
+    check(all(l["scene"] == "CMenuScene" for l in lines[:96]), "title current up to pass 95")
+    check(all(l["scene"] == "CGameScene" for l in lines[96:]), "play scene current from pass 96")
+    check(not any(plays(l, "sound/water.ogg") for l in lines[:96]), "no ripple on the button")
+
+    idle = check_png(os.path.join(args.screenshots, "title_idle.png"), "idle title")
+    if idle:
+        colours = len(set(idle.getdata()))
+        check(colours > 50, f"idle title shows a picture ({colours} colours)")
+    iris = check_png(os.path.join(args.screenshots, "title_iris_half.png"), "half-closed iris")
+    if iris:
+        corners = [iris.getpixel(p) for p in [(0, 0), (479, 0), (0, 639), (479, 639)]]
+        check(all(dark(c) for c in corners), f"iris corners black: {corners}")
+        check(not dark(iris.getpixel((240, 320))), "iris still open at the centre")
+
+
+def ripples(args):
+    frames = 80
+    lines = run_headless(args, "ripples.input", frames, screenshots=[(70, "title_ripples.png")])
+    ticks = {20 + 8 * k for k in range(6)} | {64, 67}  # counts 1, 9, ..., 41 and the two clicks
+    for line in lines:
+        water = plays(line, "sound/water.ogg")
+        if line["frame"] in ticks:
+            if check(len(water) == 2, f"pass {line['frame']}: echo and water, got {water}"):
+                check(water[0].get("frequency") in (11025, 22050, 44100, 88200),
+                      f"pass {line['frame']}: echo at a quarter to twice the pitch: {water[0]}")
+                check("frequency" not in water[1], f"pass {line['frame']}: water itself at its own pitch")
+        else:
+            check(not water, f"pass {line['frame']}: no water sound, got {water}")
+    check(not scene_changes(lines), "the title stays")
+    # Same seed, same input: the same run.
+    again = run_headless(args, "ripples.input", frames)
+    check(again == lines, "a second run with the same seed gives the same trace")
+    other = run_headless(args, "ripples.input", frames, seed=2)
+    pitches = lambda ls: [e.get("frequency") for l in ls for e in plays(l, "sound/water.ogg")]
+    check(len(pitches(other)) == len(pitches(lines)), "another seed makes as many ripples")
+    shot = check_png(os.path.join(args.screenshots, "title_ripples.png"), "ripples")
+    if shot:
+        colours = len(set(shot.getdata()))
+        check(colours > 50, f"ripples screenshot shows a picture ({colours} colours)")
+
+
+def sound_room_wins(args):
+    lines = run_headless(args, "sound_room_wins.input", 100)
+    changes = scene_changes(lines)
+    check(changes == [(95, "CGameScene"), (95, "CConfigScene")],
+          f"both requests in pass 95, the sound room last: {changes}")
+    check(lines[96]["scene"] == "CConfigScene", f"the sound room follows: {lines[96]['scene']}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("run", choices=["start_to_play", "ripples", "sound_room_wins"])
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--scripts", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--screenshots", required=True)
+    args = parser.parse_args()
+    globals()[args.run](args)
+    for failure in FAILURES:
+        print("FAIL:", failure)
+    if FAILURES:
+        sys.exit(1)
+    print(f"{args.run}: ok")
+
+
+if __name__ == "__main__":
+    main()
