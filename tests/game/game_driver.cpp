@@ -1,0 +1,117 @@
+// Runs a game from the play scene's first frame under the headless platform: the game's own frame
+// loop, but with the play scene as the first scene, and with a few ways to force what a scripted
+// player could hardly make happen (a mission clear, a shot on every drop). Writes the same trace and
+// screenshots as pelmark-headless.
+//
+//   game_driver --frames N [--seed N] [--data DIR] [--input FILE] [--trace FILE] [--trace-ops a,b]
+//               [--screenshot F:PATH]... [--clear F]... [--hit F]...
+//
+// --clear F: before the update of pass F, a drop showing the current mission's target is added
+// (it clears the mission in that update). --hit F: before the update of pass F, a shot is laid on
+// every drop (each bursts in that update).
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "main/input.h"
+#include "object/object_mgr.h"
+#include "platform/system.h"
+#include "platform/trace.h"
+#include "scene/game_scene.h"
+#include "scene/scene_mgr.h"
+
+namespace {
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "game_driver: %s\n", why);
+    return 2;
+}
+
+void ForceClear(CGameScene& scene) {
+    if (MissionLevel > 2) return;
+    scene.objectMgr.AddObject(1, scene.dropFrames[0], scene.dropSounds, 240, 320, 1.0, 0);
+    scene.objectMgr.objects.back()->value = MissionTargets[MissionLevel];
+}
+
+void HitEveryDrop(CGameScene& scene) {
+    const auto drops = scene.objectMgr.objects;  // AddObject appends to the list we walk
+    for (const auto& drop : drops) {
+        if (drop->color != 0 && drop->color != 1) continue;
+        scene.objectMgr.AddObject(0, &scene.shotImage, scene.dropSounds, drop->x, drop->y, 1.0, -1.0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::StartOptions options;
+    options.headless = true;
+    options.seed = 1;
+    options.seedGiven = true;
+    long frames = -1;
+    std::set<long> clears, hits;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return Usage(("missing value for " + arg).c_str());
+        const std::string value = argv[++i];
+        if (arg == "--frames") {
+            frames = std::atol(value.c_str());
+        } else if (arg == "--seed") {
+            options.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        } else if (arg == "--data") {
+            options.dataDir = value;
+        } else if (arg == "--input") {
+            options.inputScript = value;
+        } else if (arg == "--trace") {
+            options.traceFile = value;
+        } else if (arg == "--trace-ops") {
+            std::stringstream list(value);
+            for (std::string op; std::getline(list, op, ',');) options.traceOps.push_back(op);
+        } else if (arg == "--screenshot") {
+            const auto colon = value.find(':');
+            if (colon == std::string::npos) return Usage("--screenshot wants F:PATH");
+            options.screenshots.emplace_back(std::atoi(value.substr(0, colon).c_str()), value.substr(colon + 1));
+        } else if (arg == "--clear") {
+            clears.insert(std::atol(value.c_str()));
+        } else if (arg == "--hit") {
+            hits.insert(std::atol(value.c_str()));
+        } else {
+            return Usage(("unknown option " + arg).c_str());
+        }
+    }
+    if (frames < 0) return Usage("--frames is required");
+
+    platform::SetStartOptions(options);
+    platform::SetWindowCaption("Pelmark!");
+    platform::SetScreenMode(480, 640, 16, 60);
+    platform::SetWindowSize(480, 640);
+    platform::SetWindowed(true);
+    if (platform::Start() != 0) {
+        std::fprintf(stderr, "game_driver: cannot start: %s\n", platform::StartError().c_str());
+        platform::Shutdown();
+        return 1;
+    }
+    platform::SetDrawTargetBackBuffer();
+    {
+        CSceneMgr sceneMgr(&CSceneMgr::CreateScene, eScene_Game);
+        for (long pass = 0; pass < frames; ++pass) {
+            if (platform::Present() != 0) break;
+            if (platform::PumpMessages() != 0) break;
+            if (platform::ClearScreen() != 0) break;
+            if (UpdateKeyboard() != 0) break;
+            if (!UpdateMouse()) break;
+            if (!UpdatePads()) break;
+            if (auto* game = dynamic_cast<CGameScene*>(sceneMgr.CurrentScene())) {
+                if (clears.count(pass)) ForceClear(*game);
+                if (hits.count(pass)) HitEveryDrop(*game);
+            }
+            sceneMgr.Update();
+            sceneMgr.Draw();
+            platform::trace::EndPass(sceneMgr.CurrentSceneName());
+        }
+    }
+    platform::Shutdown();
+    return 0;
+}
