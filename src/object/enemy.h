@@ -19,3 +19,17 @@ public:
     int numberFont{0};
     int comboFont{0};
 };
+
+// Every sound a drop makes goes through here: once, in the background, from the start.
+// Tests may point it at a recorder.
+using DropSoundPlayer = void (*)(int sound);
+extern DropSoundPlayer PlayDropSound;
+
+// Collision radius of a drop created with this starting number: 32 for 1, 31 for 2 to 5.
+int DropRadius(double number);
+// Scale at which a drop showing `value` is drawn (0.8 for 1, a hair smaller above).
+double DropScale(double value);
+// How far left of the centre the number's left edge sits: 5 below 10, 12 from 10 on.
+int NumberIndent(double value);
+// Which entry of `sounds` the n-th rise in a row plays.
+int ComboSoundIndex(int comboCount);

@@ -38,4 +38,10 @@ public:
     int burstPower{0};
     double burstAngle{0};
     bool retireFlag{false};
+
+private:
+    // One object's turn within Update: move, contacts, retirement, mission, reflection, removal.
+    void TakeTurn(int k);
+    // Four fragments and a splash where drop k stood.
+    void Burst(int k);
 };

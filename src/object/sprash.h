@@ -10,3 +10,6 @@ public:
 
     int frames[14]{};
 };
+
+// The frame a splash with this much life left shows: 41 and 40 frame 0, 39 frame 1, ..., 1 frame 13.
+int SplashFrame(double value);
