@@ -1,25 +1,241 @@
-// Placeholder until the mixer lands: every sound fails to load, and the rules for -1 hold.
+// Sounds of the platform API over the portable mixer: handles, the load mode, overlapping plays,
+// and where the mixed sound goes (the sound card, a silent sink keeping real time, or the headless
+// frame clock, which mixes exactly 1/60 s per presented frame and can write it to a WAV file).
 #include "platform/sound.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/mixer.h"
+#include "platform/audio/output_device.h"
+#include "platform/audio/silent_sink.h"
+#include "platform/audio/volume.h"
+#include "platform/audio/vorbis_decoder.h"
+#include "platform/audio/wav_writer.h"
+#include "platform/handle_table.h"
 #include "platform/internal.h"
 
 namespace platform {
-void SetSoundLoadMode(SoundLoadMode) {}
-Handle LoadSound(const char*, int) { return kInvalidHandle; }
-int PlaySound(Handle, PlayType, bool) { return -1; }
-int StopSound(Handle) { return -1; }
-int SoundStatus(Handle) { return -1; }
-int SetSoundVolume(Handle, int) { return -1; }
-int SetSoundFrequency(Handle, int) { return -1; }
-int SetSoundLoopPosition(Handle, int) { return -1; }
-Handle DuplicateSound(Handle, int) { return kInvalidHandle; }
-int ReleaseSound(Handle) { return -1; }
-void ReleaseAllSounds() {}
+namespace {
+
+constexpr int kHeadlessFramesPerPresent = audio::kOutputRate / 60;  // 735
+
+struct Sound {
+    std::shared_ptr<const audio::SoundData> data;
+    std::string file;  // as the game named it (a duplicate keeps its source's name)
+    int buffers = 1;
+    int volume = 255;     // as set
+    int frequency = 0;    // Hz as set; 0 = the sound's own rate
+    std::int64_t loopStart = 0;  // frames of the sound
+    std::vector<audio::VoiceId> voices;  // plays of this handle, oldest first
+
+    void Prune(audio::Mixer& mixer) {
+        std::erase_if(voices, [&](audio::VoiceId v) { return !mixer.Playing(v); });
+    }
+};
+
+struct AudioState {
+    SoundLoadMode loadMode = SoundLoadMode::Memory;
+    HandleTable<Sound> sounds{HandleKind::Sound};
+    std::unique_ptr<audio::Mixer> mixer;
+    std::unique_ptr<audio::SilentSink> silentSink;
+    bool deviceOpen = false;
+    bool headless = false;
+    audio::WavWriter wav;
+    std::vector<std::int16_t> headlessBuffer;
+};
+
+AudioState& State() {
+    static AudioState state;
+    return state;
+}
+
+audio::Mixer& Mixer() {
+    AudioState& s = State();
+    // Sounds used before the start have a mixer too (nothing plays them out until then).
+    if (!s.mixer) s.mixer = std::make_unique<audio::Mixer>(audio::Mixer::Streaming::OnDemand);
+    return *s.mixer;
+}
+
+Sound* Find(Handle h) { return State().sounds.Get(h); }
+
+int ClampVolume(int v) { return std::clamp(v, 0, 255); }
+
+audio::VoiceSettings SettingsOf(const Sound& s, bool loop) {
+    audio::VoiceSettings settings;
+    settings.loop = loop;
+    settings.loopStart = s.loopStart;
+    settings.gain = audio::VolumeToGain(s.volume);
+    settings.frequency = s.frequency;
+    return settings;
+}
+
+void StopVoices(Sound& s) {
+    audio::Mixer& mixer = Mixer();
+    for (audio::VoiceId v : s.voices) mixer.Stop(v);
+    s.voices.clear();
+}
+
+void StopOutput() {
+    AudioState& s = State();
+    s.silentSink.reset();
+    if (s.deviceOpen) audio::CloseOutputDevice();
+    s.deviceOpen = false;
+}
+
+}  // namespace
+
+void SetSoundLoadMode(SoundLoadMode mode) { State().loadMode = mode; }
+
+Handle LoadSound(const char* file, int buffers) {
+    if (!file || !*file) return kInvalidHandle;
+    const std::string path = detail::ResolveDataPath(file);
+    if (path.empty()) return kInvalidHandle;
+    std::shared_ptr<audio::SoundData> data = State().loadMode == SoundLoadMode::Stream
+                                                 ? audio::OpenVorbisStream(path)
+                                                 : audio::LoadVorbisIntoMemory(path);
+    if (!data) return kInvalidHandle;
+    auto sound = std::make_unique<Sound>();
+    sound->data = std::move(data);
+    sound->file = file;
+    sound->buffers = std::max(1, buffers);
+    return State().sounds.Add(std::move(sound));
+}
+
+int PlaySound(Handle h, PlayType type, bool fromStart) {
+    Sound* s = Find(h);
+    if (!s) return -1;
+    const bool loop = type == PlayType::Loop;
+    if (trace::OpEnabled("play_sound")) {
+        trace::Event e("play_sound");
+        e.Str("file", s->file).Str("type", loop ? "loop" : "once").Int("volume", ClampVolume(s->volume));
+        if (s->frequency > 0) e.Int("frequency", s->frequency);
+    }
+    audio::Mixer& mixer = Mixer();
+    s->Prune(mixer);
+    // Without "from the start" a play already running simply goes on.
+    if (!fromStart && !s->voices.empty()) return 0;
+    // Every buffer busy: the oldest play makes way.
+    while (static_cast<int>(s->voices.size()) >= s->buffers) {
+        mixer.Stop(s->voices.front());
+        s->voices.erase(s->voices.begin());
+    }
+    const audio::VoiceId v = mixer.Start(s->data, SettingsOf(*s, loop));
+    if (v == 0) return -1;  // a streamed file that has gone away since loading
+    s->voices.push_back(v);
+    return 0;
+}
+
+int StopSound(Handle h) {
+    Sound* s = Find(h);
+    if (!s) return -1;
+    if (trace::OpEnabled("stop_sound")) trace::Event("stop_sound").Str("file", s->file);
+    StopVoices(*s);
+    return 0;
+}
+
+int SoundStatus(Handle h) {
+    Sound* s = Find(h);
+    if (!s) return -1;
+    s->Prune(Mixer());
+    return s->voices.empty() ? 0 : 1;
+}
+
+int SetSoundVolume(Handle h, int volume) {
+    Sound* s = Find(h);
+    if (!s) return -1;
+    s->volume = volume;
+    audio::Mixer& mixer = Mixer();
+    for (audio::VoiceId v : s->voices) mixer.SetGain(v, audio::VolumeToGain(volume));
+    return 0;
+}
+
+int SetSoundFrequency(Handle h, int hz) {
+    Sound* s = Find(h);
+    if (!s) return -1;
+    s->frequency = std::max(0, hz);  // 0 or less: back to the sound's own rate
+    audio::Mixer& mixer = Mixer();
+    for (audio::VoiceId v : s->voices) mixer.SetFrequency(v, s->frequency);
+    return 0;
+}
+
+int SetSoundLoopPosition(Handle h, int milliseconds) {
+    Sound* s = Find(h);
+    if (!s) return -1;
+    s->loopStart = static_cast<std::int64_t>(std::max(0, milliseconds)) * s->data->rate / 1000;
+    audio::Mixer& mixer = Mixer();
+    for (audio::VoiceId v : s->voices) mixer.SetLoopStart(v, s->loopStart);
+    return 0;
+}
+
+Handle DuplicateSound(Handle h, int buffers) {
+    Sound* s = Find(h);
+    if (!s) return kInvalidHandle;
+    auto copy = std::make_unique<Sound>();
+    copy->data = s->data;  // shared, not copied
+    copy->file = s->file;
+    copy->buffers = std::max(1, buffers);
+    copy->loopStart = s->loopStart;
+    return State().sounds.Add(std::move(copy));
+}
+
+int ReleaseSound(Handle h) {
+    std::unique_ptr<Sound> s = State().sounds.Remove(h);
+    if (!s) return -1;
+    StopVoices(*s);
+    return 0;
+}
+
+void ReleaseAllSounds() {
+    if (trace::OpEnabled("release_all_sounds")) trace::Event("release_all_sounds");
+    AudioState& st = State();
+    st.sounds.ForEach([](Handle, Sound& s) { StopVoices(s); });
+    st.sounds.Clear();
+}
+
 }  // namespace platform
 
 namespace platform::detail {
-void AudioStart(bool, const std::string&) {}
-void AudioFramePresented() {}
-void AudioShutdown() {}
-int ReleaseSoundHandle(Handle) { return -1; }
+
+void AudioStart(bool headless, const std::string& wavPath) {
+    AudioState& s = State();
+    StopOutput();
+    s.wav.Close();
+    s.headless = headless;
+    const auto streaming = headless ? audio::Mixer::Streaming::OnDemand : audio::Mixer::Streaming::Worker;
+    // Plays started before now are dropped with the old mixer; their handles stay valid.
+    s.sounds.ForEach([](Handle, Sound& sound) { sound.voices.clear(); });
+    s.mixer = std::make_unique<audio::Mixer>(streaming);
+    if (headless) {
+        if (!wavPath.empty()) s.wav.Open(wavPath, audio::kOutputRate, 2);
+        return;
+    }
+    audio::Mixer* mixer = s.mixer.get();
+    s.deviceOpen = audio::OpenOutputDevice(audio::kOutputRate,
+                                           [mixer](std::int16_t* out, int frames) { mixer->Mix(out, frames); });
+    if (!s.deviceOpen) s.silentSink = std::make_unique<audio::SilentSink>(*mixer);
+}
+
+void AudioFramePresented() {
+    AudioState& s = State();
+    if (!s.headless || !s.mixer) return;
+    s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
+    s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
+    if (s.wav.IsOpen()) s.wav.Write(s.headlessBuffer.data(), s.headlessBuffer.size());
+}
+
+void AudioShutdown() {
+    AudioState& s = State();
+    StopOutput();
+    s.sounds.Clear();
+    s.mixer.reset();
+    s.wav.Close();
+    s.headless = false;
+}
+
+int ReleaseSoundHandle(Handle sound) { return ReleaseSound(sound); }
+
 }  // namespace platform::detail

@@ -1,0 +1,16 @@
+#pragma once
+// The sound card, as the portable audio code sees it. Implemented by platform/sdl/audio_device.cpp.
+#include <cstdint>
+#include <functional>
+
+namespace platform::audio {
+
+// Called from the device's own thread for each buffer: fill `frames` interleaved stereo frames.
+using RenderCallback = std::function<void(std::int16_t* out, int frames)>;
+
+// Opens the default device at `rate` Hz, stereo, 16-bit, and starts calling render. False when
+// there is no usable device (none, or only a driver that plays nothing); nothing is left open then.
+bool OpenOutputDevice(int rate, RenderCallback render);
+void CloseOutputDevice();
+
+}  // namespace platform::audio

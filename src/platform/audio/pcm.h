@@ -1,0 +1,38 @@
+#pragma once
+// Sound data as the mixer sees it: 16-bit stereo frames at the sound's own rate, either held in
+// memory or read from a decoder while playing. Free of SDL and of any file format.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform::audio {
+
+// A source of interleaved 16-bit stereo frames (mono sources repeat the sample on both sides).
+class PcmDecoder {
+public:
+    virtual ~PcmDecoder() = default;
+    // Up to maxFrames frames into out (2 * maxFrames samples); 0 at the end, negative on a damaged
+    // stream (treated as the end).
+    virtual int Read(std::int16_t* out, int maxFrames) = 0;
+    // Continue from this frame; false when the stream cannot seek there.
+    virtual bool Seek(std::int64_t frame) = 0;
+};
+
+// Shared, never changed after loading: duplicates and every play of a sound point at one of these.
+struct SoundData {
+    int rate = 44100;            // frames per second of the data itself
+    std::int64_t frames = 0;     // length in frames
+    std::vector<std::int16_t> pcm;  // memory sounds: frames * 2 samples; empty for streamed ones
+    // Streamed sounds: opens a fresh decoder at frame 0 for each play (nullptr on failure).
+    std::function<std::unique_ptr<PcmDecoder>()> openStream;
+
+    bool Streamed() const { return static_cast<bool>(openStream); }
+};
+
+// Whole-sound helpers, used by loaders and tests.
+std::shared_ptr<SoundData> MakeMemorySound(std::vector<std::int16_t> stereoPcm, int rate);
+// Reads a decoder to its end into a memory sound (the same samples a stream of it would give).
+std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames);
+
+}  // namespace platform::audio

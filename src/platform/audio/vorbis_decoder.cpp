@@ -1,0 +1,100 @@
+#include "platform/audio/vorbis_decoder.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform::audio {
+namespace {
+
+class VorbisDecoder final : public PcmDecoder {
+public:
+    ~VorbisDecoder() override {
+        if (open_) ov_clear(&file_);
+    }
+
+    bool Open(const std::string& path) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return false;
+        if (ov_open_callbacks(f, &file_, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+            std::fclose(f);
+            return false;
+        }
+        open_ = true;
+        const vorbis_info* info = ov_info(&file_, -1);
+        if (!info || info->channels < 1 || info->rate <= 0) return false;
+        rate_ = static_cast<int>(info->rate);
+        const ogg_int64_t total = ov_pcm_total(&file_, -1);
+        frames_ = total > 0 ? total : 0;
+        return true;
+    }
+
+    int Read(std::int16_t* out, int maxFrames) override {
+        int done = 0;
+        while (done < maxFrames) {
+            int bitstream = 0;
+            const vorbis_info* info = ov_info(&file_, -1);
+            const int channels = info ? std::max(1, info->channels) : 2;
+            const int wantBytes = std::min(maxFrames - done, kChunkFrames) * channels * 2;
+            const long got = ov_read(&file_, reinterpret_cast<char*>(chunk_), wantBytes, 0, 2, 1, &bitstream);
+            if (got == OV_HOLE) continue;  // a gap in the data: carry on with what follows
+            if (got < 0) return done > 0 ? done : -1;
+            if (got == 0) break;
+            const vorbis_info* now = ov_info(&file_, bitstream);
+            const int ch = now ? std::max(1, now->channels) : channels;
+            const int frames = static_cast<int>(got / (2 * ch));
+            for (int i = 0; i < frames; ++i) {
+                const std::int16_t left = chunk_[i * ch];
+                const std::int16_t right = ch >= 2 ? chunk_[i * ch + 1] : left;
+                out[2 * (done + i)] = left;
+                out[2 * (done + i) + 1] = right;
+            }
+            done += frames;
+        }
+        return done;
+    }
+
+    bool Seek(std::int64_t frame) override { return ov_pcm_seek(&file_, frame) == 0; }
+
+    int rate_ = 44100;
+    std::int64_t frames_ = 0;
+
+private:
+    static constexpr int kChunkFrames = 1024;
+    OggVorbis_File file_{};
+    bool open_ = false;
+    // Room for kChunkFrames frames of up to 8 channels.
+    std::int16_t chunk_[kChunkFrames * 8];
+};
+
+}  // namespace
+
+std::unique_ptr<PcmDecoder> OpenVorbisDecoder(const std::string& path, int* rate, std::int64_t* frames) {
+    auto decoder = std::make_unique<VorbisDecoder>();
+    if (!decoder->Open(path)) return nullptr;
+    if (rate) *rate = decoder->rate_;
+    if (frames) *frames = decoder->frames_;
+    return decoder;
+}
+
+std::shared_ptr<SoundData> LoadVorbisIntoMemory(const std::string& path) {
+    int rate = 0;
+    std::int64_t frames = 0;
+    auto decoder = OpenVorbisDecoder(path, &rate, &frames);
+    if (!decoder) return nullptr;
+    return DecodeIntoMemory(*decoder, rate, frames);
+}
+
+std::shared_ptr<SoundData> OpenVorbisStream(const std::string& path) {
+    int rate = 0;
+    std::int64_t frames = 0;
+    if (!OpenVorbisDecoder(path, &rate, &frames)) return nullptr;
+    auto data = std::make_shared<SoundData>();
+    data->rate = rate;
+    data->frames = frames;
+    data->openStream = [path]() { return OpenVorbisDecoder(path); };
+    return data;
+}
+
+}  // namespace platform::audio
