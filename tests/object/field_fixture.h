@@ -29,6 +29,7 @@ class FieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlayedSounds().clear();
+        platformPlayer = PlayDropSound;
         PlayDropSound = RecordDropSound;
         for (int i = 0; i < 25; ++i) frames[i] = -1;
         for (int i = 0; i < 12; ++i) sounds[i] = 101 + i;
@@ -38,6 +39,7 @@ protected:
     void TearDown() override {
         BombList.clear();
         SplashList.clear();
+        PlayDropSound = platformPlayer;
     }
 
     // A drop showing `number` as if it had been created with it.
@@ -67,4 +69,5 @@ protected:
 
     int frames[25]{};
     int sounds[12]{};
+    DropSoundPlayer platformPlayer = nullptr;
 };
