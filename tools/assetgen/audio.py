@@ -115,7 +115,7 @@ def limit(x, ceiling_db=-1.5, block=128):
     return np.clip(y, -ceil, ceil) if np.max(np.abs(y)) > ceil else y
 
 
-def master(x, target_rms_db=-16.0, ceiling_db=-1.5):
+def master(x, target_rms_db=-16.0, ceiling_db=-2.0):
     """Bring a music track to the target loudness with its peaks under the ceiling."""
     for _ in range(6):
         x = x * (10 ** (target_rms_db / 20) / rms(x))
