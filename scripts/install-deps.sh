@@ -5,10 +5,10 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 PACKAGES="build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libvorbis-dev libgif-dev libfontconfig-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho"
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core"
 if [ "${1:-}" = "--test" ]; then
   # Tests also regenerate a few assets and drive the real window under a virtual X server.
-  PACKAGES="$PACKAGES googletest libgtest-dev python3 python3-numpy python3-pil python3-cairo
+  PACKAGES="$PACKAGES googletest libgtest-dev python3 python3-numpy python3-pil
     vorbis-tools espeak-ng sox xvfb xauth x11-utils xdotool"
 fi
 export DEBIAN_FRONTEND=noninteractive
