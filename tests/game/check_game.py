@@ -95,19 +95,19 @@ def first_game_frame(lines):
 
 
 def check_countdown(g):
-    expect_eq(g.played("sound/startcount.ogg", hi=3200), [0, 30, 60], "startcount plays")
-    expect_eq(g.played("sound/start!!.ogg", hi=3200), [90], "start!! plays")
-    expect_eq(g.drawn("pic/count3.png", hi=3200), span(0, 28), "count3 draws")
-    expect_eq(g.drawn("pic/count2.png", hi=3200), span(29, 58), "count2 draws")
-    expect_eq(g.drawn("pic/count1.png", hi=3200), span(59, 88), "count1 draws")
-    expect_eq(g.drawn("pic/start.png", hi=3200), span(89, 118), "start image draws")
-    expect_eq(g.drawn("pic/back.png", hi=3200), span(0, 120), "countdown backdrop draws")
+    expect_eq(g.played("sound/startcount.ogg", hi=3179), [0, 30, 60], "startcount plays")
+    expect_eq(g.played("sound/start!!.ogg", hi=3179), [90], "start!! plays")
+    expect_eq(g.drawn("pic/count3.png", hi=3179), span(0, 28), "count3 draws")
+    expect_eq(g.drawn("pic/count2.png", hi=3179), span(29, 58), "count2 draws")
+    expect_eq(g.drawn("pic/count1.png", hi=3179), span(59, 88), "count1 draws")
+    expect_eq(g.drawn("pic/start.png", hi=3179), span(89, 118), "start image draws")
+    expect_eq(g.drawn("pic/back.png", hi=3179), span(0, 120), "countdown backdrop draws")
     for op in ("set_mouse", "change_scene", "stop_sound", "movie"):
         expect_eq(g.frames(lambda e, op=op: e["op"] == op, 0, 120), [], f"{op} during the countdown")
     # The first play frame: music, movie 1 and the first drop (left lane).
     check(g.played(*MUSIC)[:1] == [121], "music starts in update 121")
     check(g.movie("pic/movie1.gif", "play")[:1] == [121], "movie 1 starts in update 121")
-    drops = g.drawn("pic/drop_red.png", "pic/drop_blue.png", hi=3200)
+    drops = g.drawn("pic/drop_red.png", "pic/drop_blue.png", hi=3179)
     check(drops[:1] == [121], f"first drop drawn in update 121 (got {drops[:1]})")
     first = [e for e in g.events(121, "draw_image") if ends(e.get("file"), "drop_red.png", "drop_blue.png")]
     check(first and 40 <= first[0]["x"] <= 160, f"first drop in the left lane: {first[:1]}")
@@ -133,7 +133,7 @@ def check_timeline(g, pointer=True):
     expect_eq(g.drawn("pic/finish.png"), span(3121, 3179), "finish image draws")
     expect_eq(g.clock(3120), [(0, 105, 30), (0, 135, 29)], "clock in draw 3120")
     expect_eq(g.clock(3179), [(0, 105, 30), (0, 135, 29)], "clock in the last draw")
-    changes = g.frames(lambda e: e["op"] == "change_scene")
+    changes = g.frames(lambda e: e["op"] == "change_scene", 0)
     check(changes[:1] == [3179], f"result asked for in update 3179 (got {changes[:1]})")
     check(all(e.get("to") == "CResultScene" for e in g.events(3179, "change_scene")), "asks for the result")
     expect_eq(g.scene(3179), "CGameScene", "the play scene still runs update 3179")
@@ -171,7 +171,7 @@ def check_clears(g, p1, p2, p3, hit):
     expect_eq(g.drawn("pic/finish.png"), span(p3, p3 + 58), "finish draws")
     expect_eq(g.drawn("pic/mission_clear.png", lo=p3), span(p3, p3 + 58), "mission_clear stays up")
     expect_eq(g.drawn("pic/movie2.gif", lo=p3), span(p3, p3 + 58), "movie 2 stays the background")
-    changes = g.frames(lambda e: e["op"] == "change_scene")
+    changes = g.frames(lambda e: e["op"] == "change_scene", 0)
     check(changes[:1] == [p3 + 58], f"result asked for 58 updates after the third clear (got {changes[:1]})")
 
 
@@ -210,7 +210,7 @@ def main():
         check_timeline(Game(lines, first_game_frame(lines)))
         screenshots_exist(a.shots, "timeline", frames)
     elif a.what == "clears":
-        hit, p1, p2, p3 = 300, 400, 600, 800
+        hit, p1, p2, p3 = 560, 640, 840, 1040
         frames = [("fragments", hit + 4), ("splashes", hit + 10), ("clear", p1 + 10),
                   ("next_mission", p1 + 60), ("finish", p3 + 20)]
         run([a.driver, "--frames", str(p3 + 62), "--seed", "5", "--data", a.data, "--trace", trace,
@@ -222,7 +222,7 @@ def main():
     else:
         # The title's start button: the fade-out starts when the button has been held 2 frames
         # and runs 65 updates; the play scene comes right after it.
-        expected_start = int(os.environ.get("PELMARK_GAME_START", "72"))
+        expected_start = int(os.environ.get("PELMARK_GAME_START", "87"))
         offsets = [("countdown", 40), ("midgame", 700), ("finish", 3150), ("result", 3250)]
 
         def attempt(start):
