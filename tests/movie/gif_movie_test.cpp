@@ -1,0 +1,224 @@
+// GIF movies: timing by the file's own delays against the 1/60 s frame clock, pause and replay,
+// how frames are laid over each other, and damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "movie/gif_writer.h"
+#include "platform/movie/gif_movie.h"
+
+using platform::movie::GifMovie;
+using giftest::Argb;
+using giftest::Solid;
+
+namespace {
+
+class GifMovieTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pelmark-movie-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+    // Three solid 4x3 frames: red for 10/100 s, green for 20/100 s, blue with no delay (1/10 s).
+    std::string ThreeFrames() {
+        const std::string path = Path("three.gif");
+        EXPECT_TRUE(giftest::WriteGif(path, 4, 3, {Solid(4, 3, 1, 10), Solid(4, 3, 2, 20), Solid(4, 3, 3, 0)}));
+        return path;
+    }
+
+    std::filesystem::path dir_;
+};
+
+// The picture's first pixel after each of `ticks` presented frames.
+std::vector<std::uint32_t> Present(GifMovie& movie, int ticks) {
+    std::vector<std::uint32_t> seen;
+    for (int i = 0; i < ticks; ++i) {
+        movie.Tick();
+        seen.push_back(movie.Pixels()[0]);
+    }
+    return seen;
+}
+
+TEST_F(GifMovieTest, FramesChangeWhenTheirDelaysHaveRunOut) {
+    auto movie = GifMovie::Open(ThreeFrames());
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->Width(), 4);
+    EXPECT_EQ(movie->Height(), 3);
+    EXPECT_EQ(movie->Pixels()[0], Argb(1)) << "the first frame shows before any play";
+    EXPECT_EQ(movie->Status(), 0);
+    Present(*movie, 30);
+    EXPECT_EQ(movie->Pixels()[0], Argb(1)) << "ticks while not playing do not move the movie";
+
+    movie->Play();
+    EXPECT_EQ(movie->Status(), 1);
+    const auto seen = Present(*movie, 24);
+    // 10/100 s = 6 presented frames, 20/100 s = 12, the missing delay 10/100 s = 6.
+    for (int i = 0; i < 24; ++i) {
+        const int tick = i + 1;
+        const std::uint32_t expect = tick < 6 ? Argb(1) : tick < 18 ? Argb(2) : Argb(3);
+        EXPECT_EQ(seen[i], expect) << "after tick " << tick;
+    }
+    EXPECT_EQ(movie->Status(), 0) << "ended after the last frame's time";
+}
+
+TEST_F(GifMovieTest, EndedMovieKeepsItsLastPictureAndStartsOverWhenPlayedAgain) {
+    auto movie = GifMovie::Open(ThreeFrames());
+    ASSERT_TRUE(movie);
+    movie->Play();
+    Present(*movie, 23);
+    EXPECT_EQ(movie->Status(), 1);
+    Present(*movie, 1);
+    EXPECT_EQ(movie->Status(), 0);
+    const std::uint64_t version = movie->PictureVersion();
+    Present(*movie, 10);
+    EXPECT_EQ(movie->Pixels()[0], Argb(3));
+    EXPECT_EQ(movie->PictureVersion(), version) << "nothing new to upload";
+
+    movie->Play();
+    EXPECT_EQ(movie->Status(), 1);
+    EXPECT_EQ(movie->Pixels()[0], Argb(1)) << "from the first frame";
+    EXPECT_NE(movie->PictureVersion(), version);
+    const auto seen = Present(*movie, 6);
+    EXPECT_EQ(seen[4], Argb(1));
+    EXPECT_EQ(seen[5], Argb(2));
+}
+
+TEST_F(GifMovieTest, PauseHoldsThePositionAndPlayResumesIt) {
+    auto movie = GifMovie::Open(ThreeFrames());
+    ASSERT_TRUE(movie);
+    movie->Play();
+    Present(*movie, 8);  // 2 ticks into green
+    movie->Pause();
+    EXPECT_EQ(movie->Status(), 0);
+    Present(*movie, 100);
+    EXPECT_EQ(movie->Pixels()[0], Argb(2));
+    movie->Play();
+    const auto seen = Present(*movie, 10);
+    EXPECT_EQ(seen[8], Argb(2));
+    EXPECT_EQ(seen[9], Argb(3)) << "green's 12 ticks end 10 ticks after resuming";
+}
+
+TEST_F(GifMovieTest, TransparencyAndDisposalComposeLikeBrowsers) {
+    // 3x1 screen. Frame 1 paints all red. Frame 2 covers x=1..2 with [transparent, blue] and asks to
+    // be restored to the background. Frame 3 paints x=0 green and asks to be restored to what was
+    // before it. Frame 4 paints x=2 white over whatever is left.
+    giftest::Frame red = Solid(3, 1, 1, 10);
+    giftest::Frame hole = Solid(2, 1, 3, 10);
+    hole.left = 1;
+    hole.indices = {7, 3};
+    hole.transparent = 7;
+    hole.disposal = DISPOSE_BACKGROUND;
+    giftest::Frame green = Solid(1, 1, 2, 10);
+    green.disposal = DISPOSE_PREVIOUS;
+    giftest::Frame white = Solid(1, 1, 4, 10);
+    white.left = 2;
+    const std::string path = Path("layers.gif");
+    ASSERT_TRUE(giftest::WriteGif(path, 3, 1, {red, hole, green, white}));
+
+    auto movie = GifMovie::Open(path);
+    ASSERT_TRUE(movie);
+    auto picture = [&] { return std::vector<std::uint32_t>(movie->Pixels(), movie->Pixels() + 3); };
+    using V = std::vector<std::uint32_t>;
+    EXPECT_EQ(picture(), (V{Argb(1), Argb(1), Argb(1)}));
+    movie->Play();
+    Present(*movie, 6);
+    EXPECT_EQ(picture(), (V{Argb(1), Argb(1), Argb(3)})) << "a transparent pixel shows what lies below";
+    Present(*movie, 6);
+    EXPECT_EQ(picture(), (V{Argb(2), 0u, 0u})) << "restored to the background: transparent";
+    Present(*movie, 6);
+    EXPECT_EQ(picture(), (V{Argb(1), 0u, Argb(4)})) << "restored to the picture before frame 3";
+}
+
+TEST_F(GifMovieTest, TransparentPixelsOfTheFirstFrameHaveAlphaZero) {
+    giftest::Frame f = Solid(2, 2, 1, 10);
+    f.indices = {5, 1, 1, 5};
+    f.transparent = 5;
+    const std::string path = Path("alpha.gif");
+    ASSERT_TRUE(giftest::WriteGif(path, 2, 2, {f}));
+    auto movie = GifMovie::Open(path);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->Pixels()[0] >> 24, 0u);
+    EXPECT_EQ(movie->Pixels()[1], Argb(1));
+    EXPECT_EQ(movie->Pixels()[3] >> 24, 0u);
+}
+
+TEST_F(GifMovieTest, InterlacedAndOffsetFramesLandOnTheirRows) {
+    giftest::Frame f;
+    f.width = 1;
+    f.height = 11;
+    f.interlace = true;
+    for (int r = 0; r < 11; ++r) f.indices.push_back(static_cast<std::uint8_t>(r % 5));
+    giftest::Frame overhang = Solid(4, 4, 3, 10);  // reaches past the screen's edge: clipped
+    overhang.left = 1;
+    overhang.top = 9;
+    const std::string path = Path("interlaced.gif");
+    ASSERT_TRUE(giftest::WriteGif(path, 2, 11, {f, overhang}));
+    auto movie = GifMovie::Open(path);
+    ASSERT_TRUE(movie);
+    for (int r = 0; r < 11; ++r) EXPECT_EQ(movie->Pixels()[r * 2], Argb(r % 5)) << "row " << r;
+    movie->Play();
+    Present(*movie, 6);
+    EXPECT_EQ(movie->Pixels()[9 * 2 + 1], Argb(3));
+    EXPECT_EQ(movie->Pixels()[10 * 2 + 1], Argb(3));
+    EXPECT_EQ(movie->Pixels()[10 * 2], Argb(0)) << "left column untouched";
+}
+
+TEST_F(GifMovieTest, DamagedFilesFailOrStopAtTheLastGoodFrame) {
+    const std::string good = ThreeFrames();
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+
+    // Cut inside the third frame's data: the first two play, then the movie ends on the second.
+    const std::string cut = Path("cut.gif");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 6);
+    auto movie = GifMovie::Open(cut);
+    ASSERT_TRUE(movie);
+    movie->Play();
+    Present(*movie, 60);
+    EXPECT_EQ(movie->Status(), 0);
+    EXPECT_EQ(movie->Pixels()[0], Argb(2));
+    movie->Play();
+    EXPECT_EQ(movie->Pixels()[0], Argb(1)) << "and it can start over";
+
+    struct Case {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"empty", ""},
+        {"header only", bytes.substr(0, 6)},
+        {"cut in the first frame", bytes.substr(0, 40)},
+        {"not a gif", "PNG and so on, whatever this is"},
+        {"huge screen", std::string("GIF89a\xff\xff\xff\xff\x00\x00\x00", 13)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path("bad.gif");
+        std::ofstream(path, std::ios::binary) << c.data;
+        EXPECT_FALSE(GifMovie::Open(path)) << c.name;
+    }
+    EXPECT_FALSE(GifMovie::Open(Path("missing.gif")));
+
+    // Random damage anywhere must never crash: each either fails to open or plays (a damaged delay
+    // may well make it play for minutes).
+    std::mt19937 random(1234);
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = bytes;
+        for (int k = 0; k < 1 + round % 4; ++k) damaged[random() % damaged.size()] = static_cast<char>(random());
+        if (round % 3 == 0) damaged.resize(random() % damaged.size());
+        const std::string path = Path("random.gif");
+        std::ofstream(path, std::ios::binary) << damaged;
+        if (auto m = GifMovie::Open(path)) {
+            m->Play();
+            Present(*m, 200);
+            m->Play();
+            Present(*m, 5);
+        }
+    }
+}
+
+}  // namespace
