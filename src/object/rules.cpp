@@ -2,12 +2,6 @@
 
 #include <cmath>
 
-bool Overlap(double ax, double ay, int aRadius, double bx, double by, int bRadius) {
-    const double dx = ax - bx;
-    const double dy = ay - by;
-    return aRadius + bRadius > std::pow(dx * dx + dy * dy, 0.5);
-}
-
 double Direction(double vx, double vy) {
     const double q = -vy / vx;
     if (vx > 0) return std::atan(q);
