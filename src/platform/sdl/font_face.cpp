@@ -1,6 +1,11 @@
 #include "platform/sdl/font_face.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/internal.h"
+#include "platform/web/web_platform.h"
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 #include <strings.h>
 
 #include <climits>
@@ -31,6 +36,18 @@ const FaceAlias kAliases[] = {
     {"MS Gothic", {"IPAGothic", "IPAexGothic"}},
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser has no fontconfig: the page ships the families' files (src/platform/web/font_lookup.cpp).
+bool FindFamily(const std::string& family, bool, FontFile* out) {
+    const char* file = web::ShippedFontFile(family);
+    const std::string path = file != nullptr ? ResolveDataPath(file) : std::string();
+    if (path.empty()) return false;
+    out->path = path;
+    out->family = family;
+    out->bold = false;
+    return true;
+}
+#else
 bool LoadableByFreeType(const char* path) {
     const char* dot = std::strrchr(path, '.');
     return dot != nullptr && (strcasecmp(dot, ".ttf") == 0 || strcasecmp(dot, ".otf") == 0 ||
@@ -70,13 +87,17 @@ bool FindFamily(const std::string& family, bool bold, FontFile* out) {
             const char* path = reinterpret_cast<const char*>(file);
             out->path = realpath(path, real) != nullptr ? real : path;
             out->family = family;
-            out->bold = weight >= FC_WEIGHT_BOLD;
+            // fontconfig marks a regular face it would embolden as bold too; that face is not.
+            FcBool embolden = FcFalse;
+            FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+            out->bold = weight >= FC_WEIGHT_BOLD && !embolden;
             found = true;
         }
         FcPatternDestroy(match);
     }
     return found;
 }
+#endif
 
 }  // namespace
 
@@ -98,8 +119,10 @@ std::vector<std::string> FaceFamilies(const char* face) {
 }
 
 std::vector<FontFile> ResolveFace(const char* face, bool bold) {
+#ifndef __EMSCRIPTEN__
     static std::once_flag init;
     std::call_once(init, [] { FcInit(); });
+#endif
     std::vector<FontFile> files;
     for (const std::string& family : FaceFamilies(face)) {
         FontFile file;

@@ -1,0 +1,161 @@
+// Fonts: face names to installed files, glyph fallback, sizes, the text-picture cache and the
+// -1 rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/font_face.h"
+#include "platform/sdl/font_probe.h"
+#include "scene/result_scene_harness.h"
+
+namespace {
+
+using platform::detail::ProbeText;
+using platform::detail::TextFace;
+
+std::string Basename(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+struct FaceCase {
+    const char* face;
+    bool bold;
+    const char* file;  // the first file tried
+    bool boldFile;
+};
+
+TEST(FontFaces, GameFaceNamesMapToDebianFonts) {
+    const FaceCase cases[] = {
+        {nullptr, false, "ipag.ttf", false},
+        {"", false, "ipag.ttf", false},
+        {"", true, "ipag.ttf", false},  // no bold IPA Gothic: emboldened when drawn
+        {"メイリオ", false, "ipagp.ttf", false},
+        {"\u041C\uFF33 \u660E\u671D", false, "ipam.ttf", false},  // the room's list face, Cyrillic M
+        {"\uFF2D\uFF33 \u660E\u671D", false, "ipam.ttf", false},  // the same name with a Latin M
+        {"No Such Face Anywhere", false, "ipag.ttf", false},
+        {"DejaVu Sans", false, "DejaVuSans.ttf", false},
+        {"DejaVu Sans", true, "DejaVuSans-Bold.ttf", true},
+    };
+    for (const FaceCase& c : cases) {
+        const auto files = platform::detail::ResolveFace(c.face, c.bold);
+        ASSERT_FALSE(files.empty()) << (c.face ? c.face : "(null)");
+        EXPECT_EQ(Basename(files[0].path), c.file) << (c.face ? c.face : "(null)");
+        EXPECT_EQ(files[0].bold, c.boldFile) << (c.face ? c.face : "(null)");
+        for (std::size_t i = 1; i < files.size(); ++i) EXPECT_NE(files[i].path, files[0].path);
+    }
+}
+
+class Fonts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        platform::StartOptions options;
+        options.headless = true;
+        platform::SetStartOptions(options);
+        ASSERT_EQ(platform::Start(), 0) << platform::StartError();
+        platform::SetDrawTargetBackBuffer();
+    }
+    static void TearDownTestSuite() { platform::Shutdown(); }
+};
+
+TEST_F(Fonts, MissingGlyphsFallBackAlongTheChainNeverToEmptyBoxes) {
+    const int latin = platform::CreateFont("DejaVu Sans", 20, 6, platform::kFontPlain);
+    ASSERT_NE(latin, platform::kInvalidHandle);
+    TextFace face;
+    ASSERT_TRUE(ProbeText(latin, "100", &face));
+    EXPECT_EQ(Basename(face.path), "DejaVuSans.ttf");
+    for (const char* text : {"作:ぱるたむ", "隠し部屋(サウンドルーム)", "→♪タ"}) {
+        ASSERT_TRUE(ProbeText(latin, text, &face));
+        EXPECT_EQ(face.missingGlyphs, 0) << text;
+        EXPECT_NE(Basename(face.path), "DejaVuSans.ttf") << text;
+    }
+    platform::ReleaseHandle(latin);
+}
+
+TEST_F(Fonts, SizeIsTheHeightOfALineInPixels) {
+    struct SizeCase {
+        const char* face;
+        int size;
+    } cases[] = {{nullptr, 25}, {nullptr, 15}, {"メイリオ", 26}, {"\u041C\uFF33 \u660E\u671D", 20}, {"DejaVu Sans", 25}};
+    for (const SizeCase& c : cases) {
+        const int font = platform::CreateFont(c.face, c.size, 6, platform::kFontAntialias);
+        TextFace face;
+        ASSERT_TRUE(ProbeText(font, "0", &face));
+        EXPECT_NEAR(face.height, c.size, 1) << (c.face ? c.face : "default") << " " << c.size;
+        platform::ReleaseHandle(font);
+    }
+}
+
+TEST_F(Fonts, DropFontsHaveEveryDigit) {
+    const int number = platform::CreateFont(nullptr, 25, 5, platform::kFontAntialias);
+    const int combo = platform::CreateFont(nullptr, 15, 7, platform::kFontAntialiasEdge);
+    TextFace face;
+    for (int font : {number, combo}) {
+        ASSERT_TRUE(ProbeText(font, "0123456789+-", &face));
+        EXPECT_EQ(face.missingGlyphs, 0);
+        EXPECT_EQ(Basename(face.path), "ipag.ttf");
+    }
+    platform::ReleaseHandle(number);
+    platform::ReleaseHandle(combo);
+}
+
+TEST_F(Fonts, TextDrawnEveryFrameIsRenderedOnceAndTheCacheStaysBounded) {
+    const int font = platform::CreateFont(nullptr, 25, 5, platform::kFontAntialias);
+    const int other = platform::CreateFont(nullptr, 15, 7, platform::kFontAntialiasEdge);
+    const platform::Colour white = platform::MakeColour(255, 255, 255);
+    const platform::Colour yellow = platform::MakeColour(255, 255, 0);
+
+    const std::size_t before = platform::detail::TextRenderCount();
+    for (int frame = 0; frame < 100; ++frame) platform::DrawFormattedText(10, 10, white, font, "%d", 42);
+    EXPECT_EQ(platform::detail::TextRenderCount() - before, 1u);
+    platform::DrawFormattedText(10, 10, yellow, font, "%d", 42);  // another colour is another picture
+    platform::DrawFormattedText(10, 10, white, other, "%d", 42);  // and so is another font
+    EXPECT_EQ(platform::detail::TextRenderCount() - before, 3u);
+
+    for (int n = 0; n < 3 * static_cast<int>(platform::detail::kTextCacheEntries); ++n) {
+        platform::DrawFormattedText(0, 0, white, font, "%d+", n);
+    }
+    EXPECT_LE(platform::detail::CachedTextCount(), platform::detail::kTextCacheEntries);
+
+    // Releasing a font takes its pictures with it.
+    platform::ReleaseHandle(font);
+    const std::size_t left = platform::detail::CachedTextCount();
+    EXPECT_LE(left, 1u);
+    platform::ReleaseHandle(other);
+    EXPECT_EQ(platform::detail::CachedTextCount(), 0u);
+}
+
+TEST_F(Fonts, InvalidAndReleasedFontsDrawNothing) {
+    EXPECT_EQ(platform::CreateFont(nullptr, 0, 6, platform::kFontPlain), platform::kInvalidHandle);
+    const int font = platform::CreateFont(nullptr, 20, 6, platform::kFontPlain);
+    ASSERT_GT(font, 0);
+    EXPECT_EQ(platform::ReleaseHandle(font), 0);
+    EXPECT_EQ(platform::ReleaseHandle(font), -1);
+    const std::size_t before = platform::detail::TextRenderCount();
+    for (int handle : {-1, 0, font}) platform::DrawFormattedText(0, 0, platform::MakeColour(255, 255, 255), handle, "x");
+    EXPECT_EQ(platform::detail::TextRenderCount(), before);
+    TextFace face;
+    EXPECT_FALSE(ProbeText(font, "x", &face));
+}
+
+TEST(FontTrace, DrawTextEventsCarryTheFormattedTextAndPosition) {
+    rooms::Session session("font_trace", rooms::SessionOptions{"/nonexistent/pelmark", {}});
+    ASSERT_TRUE(session.Started());
+    const int font = platform::CreateFont(nullptr, 15, 7, platform::kFontAntialiasEdge);
+    const std::string longText(700, 'x');  // past the formatter's first buffer
+    session.BeginPass(rooms::Input{});
+    const int frame = session.frame;
+    const platform::Colour white = platform::MakeColour(255, 255, 255);
+    platform::DrawFormattedText(12, 34, white, font, "%d+", 7);
+    platform::DrawFormattedText(1, 2, white, font, "%s!", longText.c_str());
+    platform::DrawFormattedText(5, 6, white, platform::kInvalidHandle, "not traced");
+    platform::trace::EndPass("none");
+    const auto trace = session.Finish();
+    const auto texts = rooms::EventsOf(trace, frame, "draw_text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]["text"], "7+");
+    EXPECT_EQ(texts[0].Int("x"), 12);
+    EXPECT_EQ(texts[0].Int("y"), 34);
+    EXPECT_EQ(texts[1]["text"], longText + "!");
+}
+
+}  // namespace
