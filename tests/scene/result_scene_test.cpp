@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct RevealCase {
     std::vector<int> badgeXs;
     const char* rank;  // nullptr: no rank
 };
+
+void PrintTo(const RevealCase& c, std::ostream* os) { *os << c.cleared << " missions cleared"; }
 
 class ResultReveal : public ::testing::TestWithParam<RevealCase> {};
 
