@@ -1,0 +1,51 @@
+// Frame pacing in the browser. The frame loop keeps its native shape: Present() waits here, and
+// Asyncify unwinds the stack into the browser's event loop until an animation frame arrives.
+#include <emscripten.h>
+
+#include "platform/web/web_platform.h"
+
+namespace {
+
+// Resolves with the animation frame's time stamp (milliseconds, the clock of performance.now()).
+EM_ASYNC_JS(double, PelmarkNextAnimationFrame, (), {
+    return await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+});
+
+// Passes and shown frames so far, for the page and the browser test (Module.pelmarkPasses, ...).
+EM_JS(void, PelmarkCountPass, (int shown), {
+    Module['pelmarkPasses'] = (Module['pelmarkPasses'] || 0) + 1;
+    if (shown) Module['pelmarkFramesShown'] = (Module['pelmarkFramesShown'] || 0) + 1;
+});
+
+constexpr double kPeriod = 1000.0 / 60.0;
+// An animation frame this close before a pass is due counts as on time (frame times jitter).
+constexpr double kEarly = kPeriod / 4.0;
+// Passes run back to back without showing a frame at most this many times in a row.
+constexpr int kMaxUnshown = 4;
+
+double due = 0.0;  // time the next pass should start
+int unshown = 0;
+
+}  // namespace
+
+namespace platform::web {
+
+void WaitForNextTick() {
+    double now = emscripten_get_now();
+    if (due == 0.0) due = now;
+    due += kPeriod;
+    // Far behind (the tab was hidden, a long load): start a new schedule rather than rush to catch up.
+    if (now > due + 4 * kPeriod) due = now;
+    if (now >= due - kEarly && unshown < kMaxUnshown) {
+        ++unshown;
+        PelmarkCountPass(0);
+        return;
+    }
+    do {
+        now = PelmarkNextAnimationFrame();
+    } while (now < due - kEarly);
+    unshown = 0;
+    PelmarkCountPass(1);
+}
+
+}  // namespace platform::web

@@ -1,0 +1,20 @@
+#pragma once
+// The browser build's side of the platform layer (compiled only by Emscripten; see cmake/web.cmake).
+#include <string>
+
+namespace platform::web {
+
+// Gives control back to the browser (so the page is drawn and events arrive) until the next pass
+// is due. Passes run 60 times a second whatever the display's refresh rate: on a faster display
+// some animation frames are skipped, on a slower one some passes run without waiting.
+void WaitForNextTick();
+
+// Whether the browser is playing the audio device's output yet. Browsers hold audio back until the
+// page gets a click or a key; until then the sounds' time runs on with the frames instead.
+bool AudioRunning();
+
+// The data file of one of the font families shipped with the page ("IPAGothic" ->
+// "fonts/ipag.ttf"), or nullptr for a family the page does not ship.
+const char* ShippedFontFile(const std::string& family);
+
+}  // namespace platform::web
