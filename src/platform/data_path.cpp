@@ -1,0 +1,64 @@
+#include "platform/data_path.h"
+
+#include <sys/stat.h>
+
+#include "platform/internal.h"
+#include "platform/run_state.h"
+
+namespace platform::detail {
+
+bool IsSafeGameFileName(std::string_view file) {
+    if (file.empty() || file.front() == '/' || file.front() == '\\') return false;
+    std::size_t start = 0;
+    while (start <= file.size()) {
+        std::size_t end = file.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = file.size();
+        if (file.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return file.find('\0') == std::string_view::npos;
+}
+
+namespace {
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+}  // namespace
+
+std::vector<std::string> DataSearchDirs(const std::string& exeDir, const std::string& dataDir) {
+    if (!dataDir.empty()) return {WithSlash(dataDir)};
+    std::vector<std::string> dirs{""};
+    if (!exeDir.empty()) {
+        dirs.push_back(WithSlash(exeDir) + "../share/pelmark/");
+        dirs.push_back(WithSlash(exeDir) + "data/");
+    }
+#ifdef PELMARK_DATADIR_INSTALLED
+    dirs.push_back(WithSlash(PELMARK_DATADIR_INSTALLED));
+#endif
+#ifdef PELMARK_DATADIR_SOURCE
+    dirs.push_back(WithSlash(PELMARK_DATADIR_SOURCE));
+#endif
+    return dirs;
+}
+
+std::string ResolveDataPathIn(std::string_view file, const std::vector<std::string>& dirs,
+                              const std::function<bool(const std::string&)>& exists) {
+    if (!IsSafeGameFileName(file)) return {};
+    for (const std::string& dir : dirs) {
+        std::string path = dir + std::string(file);
+        if (exists(path)) return path;
+    }
+    return {};
+}
+
+std::string ResolveDataPath(const char* file) {
+    if (file == nullptr) return {};
+    static const auto isRegularFile = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    return ResolveDataPathIn(file, DataSearchDirs(ExecutableDir(), Options().dataDir), isRegularFile);
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,23 @@
+#pragma once
+// Where game data files are looked up. Pure functions, so the rules can be tested without a disk
+// layout of their own.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::detail {
+
+// A game file name must stay inside the data directories: relative, no ".." component, not empty.
+bool IsSafeGameFileName(std::string_view file);
+
+// The directories searched, in order ("" = the working directory). With a data directory given,
+// only that one; otherwise the working directory, then <exe>/../share/pelmark, <exe>/data and the
+// directories fixed at build time.
+std::vector<std::string> DataSearchDirs(const std::string& exeDir, const std::string& dataDir);
+
+// First dir + file for which `exists` holds; "" when none does or the name is not safe.
+std::string ResolveDataPathIn(std::string_view file, const std::vector<std::string>& dirs,
+                              const std::function<bool(const std::string&)>& exists);
+
+}  // namespace platform::detail

@@ -1,0 +1,39 @@
+#pragma once
+// State shared by the window, image and input parts of the SDL platform. Not for game code.
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/input_script.h"
+
+namespace platform::detail {
+
+inline constexpr int kGameWidth = 480;
+inline constexpr int kGameHeight = 640;
+
+SDL_Window* GetWindow();
+// The 480x640 target texture every drawing operation goes into.
+SDL_Texture* GetBackBuffer();
+
+// ---- images (graphics.cpp) ----
+// One presented frame of movie time for every movie image.
+void TickMovies();
+// Frees every image (shutdown: before the renderer goes).
+void DestroyAllImages();
+
+// ---- input (input.cpp) ----
+// Headless runs read this instead of the devices.
+ScriptedInput& Script();
+// Called for every event the pump sees (pads coming and going, fullscreen keys).
+void InputHandleEvent(const SDL_Event& event);
+// Once a pass, after the events: the mouse state the samplers will read.
+void InputSamplePass();
+void InputStart();
+void InputShutdown();
+
+// ---- window (system.cpp) ----
+void ToggleFullscreen();
+int ScreenWidth();
+int ScreenHeight();
+
+}  // namespace platform::detail

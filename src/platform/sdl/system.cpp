@@ -1,0 +1,447 @@
+// The window, the back buffer, frame presentation and pacing, and the message pump.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/internal.h"
+#include "platform/letterbox.h"
+#include "platform/run_state.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_state.h"
+#include "platform/system.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_platform.h"
+#endif
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct WindowSettings {
+    std::string caption = "Pelmark!";
+    int screenW = detail::kGameWidth;
+    int screenH = detail::kGameHeight;
+    int windowW = detail::kGameWidth;
+    int windowH = detail::kGameHeight;
+    bool windowed = true;
+};
+
+struct SystemState {
+    WindowSettings settings;
+    std::string startError;
+    bool started = false;
+    bool headless = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* backBuffer = nullptr;
+    bool closed = false;
+    bool focused = true;
+    long presents = 0;
+    int frame = 0;
+    bool exitAfterFirstPresent = false;
+    std::vector<std::pair<int, std::string>> screenshots;  // still to take
+
+    // Pacing: vsync when the display runs at 60 Hz and presenting really waits for it, else a timer.
+    bool vsync = false;
+    Clock::time_point timerOrigin{};
+    long timerFrames = 0;
+    Clock::time_point lastPresent{};
+    Clock::duration vsyncCheckTotal{};
+    int vsyncCheckCount = 0;
+};
+
+SystemState& S() {
+    static SystemState state;
+    return state;
+}
+
+constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000LL / 60);
+
+bool DisplayRunsAt60Hz() {
+    SystemState& s = S();
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(s.window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return false;
+    return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+}
+
+void ChoosePacing() {
+    SystemState& s = S();
+    s.vsync = DisplayRunsAt60Hz() && SDL_RenderSetVSync(s.renderer, 1) == 0;
+    if (!s.vsync) SDL_RenderSetVSync(s.renderer, 0);
+    s.timerFrames = 0;
+    s.timerOrigin = Clock::now();
+    s.vsyncCheckCount = 0;
+    s.vsyncCheckTotal = {};
+}
+
+// Sleeps until the next 1/60 s tick of the timer; a loop that fell far behind starts a new origin
+// instead of rushing to catch up.
+void WaitForTimer() {
+#ifdef __EMSCRIPTEN__
+    // In the page the browser shows the frame; the loop waits for its animation frames there.
+    web::WaitForNextTick();
+    return;
+#endif
+    SystemState& s = S();
+    ++s.timerFrames;
+    const Clock::time_point deadline = s.timerOrigin + s.timerFrames * kFramePeriod;
+    const Clock::time_point now = Clock::now();
+    if (now > deadline + 4 * kFramePeriod) {
+        s.timerOrigin = now;
+        s.timerFrames = 0;
+        return;
+    }
+    std::this_thread::sleep_until(deadline);
+}
+
+// Some drivers accept vsync but do not wait for it (virtual displays): fall back to the timer.
+void CheckVsyncWaits() {
+    SystemState& s = S();
+    const Clock::time_point now = Clock::now();
+    if (s.lastPresent != Clock::time_point{}) {
+        s.vsyncCheckTotal += now - s.lastPresent;
+        if (++s.vsyncCheckCount == 60) {
+            if (s.vsyncCheckTotal / 60 < std::chrono::milliseconds(12)) {
+                SDL_RenderSetVSync(s.renderer, 0);
+                s.vsync = false;
+                s.timerOrigin = now;
+                s.timerFrames = 0;
+            }
+            s.vsyncCheckCount = 0;
+            s.vsyncCheckTotal = {};
+        }
+    }
+    s.lastPresent = now;
+}
+
+void TakeScreenshot(const std::string& path) {
+    SystemState& s = S();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, s.settings.screenW, s.settings.screenH, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;
+    SDL_SetRenderTarget(s.renderer, s.backBuffer);
+    bool ok = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                   surface->pitch) == 0;
+    if (ok) {
+        // The screen has no transparency of its own.
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) row[x] |= 0xFF000000u;
+        }
+        ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    }
+    if (!ok) std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), SDL_GetError());
+    SDL_FreeSurface(surface);
+}
+
+void TakeScreenshotsOf(int pass) {
+    auto& list = S().screenshots;
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->first == pass) {
+            TakeScreenshot(it->second);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ShowBackBuffer() {
+    SystemState& s = S();
+    SDL_SetRenderTarget(s.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    const detail::Rect r = detail::LetterboxRect(s.settings.screenW, s.settings.screenH, ow, oh);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(s.renderer, s.backBuffer, nullptr, &dst);
+    if (!s.vsync) WaitForTimer();
+    SDL_RenderPresent(s.renderer);
+    if (s.vsync) CheckVsyncWaits();
+    SDL_SetRenderTarget(s.renderer, s.backBuffer);
+}
+
+void HandleEvent(const SDL_Event& e) {
+    SystemState& s = S();
+    switch (e.type) {
+        case SDL_QUIT: s.closed = true; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: s.closed = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: s.focused = false; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: s.focused = true; break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    if (!s.headless) ChoosePacing();
+                    break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+    detail::InputHandleEvent(e);
+}
+
+void PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+bool LoadScript(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read the input script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    detail::ScriptParse parse = detail::ParseInputScript(text.str());
+    if (!parse.ok) {
+        *error = path + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
+        return false;
+    }
+    detail::Script() = detail::ScriptedInput(std::move(parse.commands));
+    return true;
+}
+
+void DestroyWindowAndRenderer() {
+    SystemState& s = S();
+    if (s.backBuffer) SDL_DestroyTexture(s.backBuffer);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.backBuffer = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+}
+
+int FailStart(std::string message) {
+    SystemState& s = S();
+    s.startError = std::move(message);
+    detail::TraceClose();
+    DestroyWindowAndRenderer();
+    IMG_Quit();
+    SDL_Quit();
+    return -1;
+}
+
+}  // namespace
+
+void SetWindowCaption(const char* caption) {
+    S().settings.caption = caption ? caption : "";
+    if (S().window) SDL_SetWindowTitle(S().window, S().settings.caption.c_str());
+}
+
+void SetScreenMode(int width, int height, int, int) {
+    if (S().started || width <= 0 || height <= 0) return;
+    S().settings.screenW = width;
+    S().settings.screenH = height;
+}
+
+void SetWindowSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    S().settings.windowW = width;
+    S().settings.windowH = height;
+    if (S().window) SDL_SetWindowSize(S().window, width, height);
+}
+
+void SetWindowed(bool windowed) {
+    S().settings.windowed = windowed;
+    if (S().window) SDL_SetWindowFullscreen(S().window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int Start() {
+    SystemState& s = S();
+    if (s.started) return 0;
+    const StartOptions& options = detail::Options();
+    s.startError.clear();
+    s.headless = options.headless;
+    s.closed = false;
+    s.focused = true;
+    s.presents = 0;
+    s.frame = 0;
+    s.screenshots = options.screenshots;
+    s.lastPresent = {};
+    // Benchmark hook (bench/startup.cpp): the real game ends right after its first presented frame.
+    const char* exitHook = std::getenv("PELMARK_EXIT_AFTER_FIRST_PRESENT");
+    s.exitAfterFirstPresent = !s.headless && exitHook != nullptr && std::string(exitHook) == "1";
+
+    if (s.headless) {
+        // Offscreen video, drawn in software: reading the picture back stays cheap.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return FailStart(std::string("no display available (") + SDL_GetError() + ")");
+    }
+    if (!s.headless) SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no joypads is fine
+    IMG_Init(IMG_INIT_PNG);
+
+    std::string error;
+    if (!detail::TraceOpen(s.headless ? options.traceFile : std::string(), options.traceOps, &error)) {
+        return FailStart(error);
+    }
+    detail::Script() = detail::ScriptedInput();
+    if (s.headless && !options.inputScript.empty() && !LoadScript(options.inputScript, &error)) {
+        return FailStart(error);
+    }
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (s.headless) flags |= SDL_WINDOW_HIDDEN;
+    if (!s.settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow(s.settings.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                s.settings.windowW, s.settings.windowH, flags);
+    if (s.window == nullptr) return FailStart(std::string("cannot open the window (") + SDL_GetError() + ")");
+    SDL_SetWindowMinimumSize(s.window, s.settings.screenW / 4, s.settings.screenH / 4);
+
+    if (s.headless) {
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    } else {
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (s.renderer == nullptr) {
+            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        }
+    }
+    if (s.renderer == nullptr) return FailStart(std::string("cannot draw in the window (") + SDL_GetError() + ")");
+
+    s.backBuffer = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     s.settings.screenW, s.settings.screenH);
+    if (s.backBuffer == nullptr) {
+        return FailStart(std::string("cannot create the back buffer (") + SDL_GetError() + ")");
+    }
+    SDL_SetTextureBlendMode(s.backBuffer, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(s.backBuffer, SDL_ScaleModeLinear);
+    SDL_SetRenderTarget(s.renderer, s.backBuffer);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    if (!s.headless) ChoosePacing();
+
+    unsigned seed = options.seed;
+    if (!options.seedGiven) {
+        seed = s.headless ? 1u
+                          : static_cast<unsigned>(std::time(nullptr)) ^
+                                static_cast<unsigned>(Clock::now().time_since_epoch().count());
+    }
+    detail::SeedRandom(seed);
+
+    detail::InputStart();
+    s.started = true;
+    detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string());
+    return 0;
+}
+
+const std::string& StartError() { return S().startError; }
+
+void Shutdown() {
+    SystemState& s = S();
+    if (!s.started) return;
+    if (detail::LastEndedPass() == s.frame && s.presents > 0) TakeScreenshotsOf(s.frame);
+    for (const auto& [pass, path] : s.screenshots) {
+        std::fprintf(stderr, "pelmark: pass %d was never drawn; screenshot %s not written\n", pass, path.c_str());
+    }
+    s.screenshots.clear();
+    detail::TraceClose();
+    detail::AudioShutdown();
+    ReleaseAllFonts();
+    detail::DestroyAllImages();
+    detail::InputShutdown();
+    DestroyWindowAndRenderer();
+    IMG_Quit();
+    SDL_Quit();
+    s.started = false;
+}
+
+void SetDrawTargetBackBuffer() {
+    if (S().renderer) SDL_SetRenderTarget(S().renderer, S().backBuffer);
+}
+
+int Present() {
+    SystemState& s = S();
+    if (!s.started) return -1;
+    if (s.presents > 0) TakeScreenshotsOf(s.frame);
+    if (!s.headless) ShowBackBuffer();
+    if (s.presents > 0) ++s.frame;
+    ++s.presents;
+    detail::TickMovies();
+    detail::AudioFramePresented();
+    if (s.headless) detail::Script().AdvanceTo(s.frame);
+    if (s.exitAfterFirstPresent) return 1;
+    return 0;
+}
+
+int PumpMessages() {
+    SystemState& s = S();
+    if (!s.started) return -1;
+    PollEvents();
+    if (!s.headless && !s.focused && !s.closed) {
+        // The game stands still while another window has the focus.
+        while (!s.focused && !s.closed) {
+            SDL_Delay(1);
+            PollEvents();
+        }
+        s.timerOrigin = Clock::now();
+        s.timerFrames = 0;
+        s.lastPresent = {};
+    }
+    if (s.closed) return 1;
+    detail::InputSamplePass();
+    return 0;
+}
+
+int ClearScreen() {
+    SystemState& s = S();
+    if (!s.started) return -1;
+    SDL_SetRenderTarget(s.renderer, s.backBuffer);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    return SDL_RenderClear(s.renderer) == 0 ? 0 : -1;
+}
+
+int FrameIndex() { return S().frame; }
+
+namespace detail {
+
+SDL_Renderer* GetRenderer() { return S().renderer; }
+SDL_Window* GetWindow() { return S().window; }
+SDL_Texture* GetBackBuffer() { return S().backBuffer; }
+
+const std::string& ExecutableDir() {
+    static const std::string dir = [] {
+        char* base = SDL_GetBasePath();
+        std::string d = base ? base : "";
+        SDL_free(base);
+        return d;
+    }();
+    return dir;
+}
+
+void ToggleFullscreen() {
+    SDL_Window* w = S().window;
+    if (w == nullptr || S().headless) return;
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool ReadBackBuffer(std::uint32_t* pixels) {
+    SystemState& s = S();
+    if (!s.started) return false;
+    SDL_SetRenderTarget(s.renderer, s.backBuffer);
+    return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, s.settings.screenW * 4) == 0;
+}
+
+int ScreenWidth() { return S().settings.screenW; }
+int ScreenHeight() { return S().settings.screenH; }
+
+}  // namespace detail
+}  // namespace platform

@@ -1,0 +1,164 @@
+// The headless trace: one JSON line per loop pass, holding what the game asked of the platform.
+#include "platform/trace.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/run_state.h"
+#include "platform/system.h"
+
+namespace platform {
+namespace {
+
+struct TraceState {
+    std::FILE* file = nullptr;
+    std::vector<std::string> ops;  // empty = every op but draw_image
+    std::string events;            // the current pass's events, comma separated
+    int lastEndedPass = -1;
+};
+
+TraceState& State() {
+    static TraceState state;
+    return state;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+namespace trace {
+
+bool Enabled() { return State().file != nullptr; }
+
+bool OpEnabled(std::string_view op) {
+    const TraceState& s = State();
+    if (s.file == nullptr) return false;
+    if (s.ops.empty()) return op != "draw_image";
+    for (const std::string& o : s.ops) {
+        if (o == op) return true;
+    }
+    return false;
+}
+
+Event::Event(std::string_view op) : on_(OpEnabled(op)) {
+    if (!on_) return;
+    json_ = "{\"op\":";
+    AppendEscaped(json_, op);
+}
+
+Event::~Event() {
+    if (!on_) return;
+    std::string& events = State().events;
+    if (!events.empty()) events += ',';
+    events += json_;
+    events += '}';
+}
+
+Event& Event::Str(std::string_view key, std::string_view value) {
+    if (!on_) return *this;
+    json_ += ',';
+    AppendEscaped(json_, key);
+    json_ += ':';
+    AppendEscaped(json_, value);
+    return *this;
+}
+
+Event& Event::Int(std::string_view key, long long value) {
+    if (!on_) return *this;
+    json_ += ',';
+    AppendEscaped(json_, key);
+    json_ += ':';
+    json_ += std::to_string(value);
+    return *this;
+}
+
+Event& Event::Num(std::string_view key, double value) {
+    if (!on_) return *this;
+    json_ += ',';
+    AppendEscaped(json_, key);
+    json_ += ':';
+    if (!std::isfinite(value)) {
+        json_ += "null";  // JSON has no infinities
+        return *this;
+    }
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    std::string_view text(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0);
+    json_ += text;
+    // Keep doubles recognisable as such ("scale":1.0, not 1).
+    if (text.find_first_of(".e") == std::string_view::npos) json_ += ".0";
+    return *this;
+}
+
+void ChangeScene(const char* toSceneClass) { Event("change_scene").Str("to", toSceneClass ? toSceneClass : ""); }
+
+void EndPass(const char* sceneClass) {
+    TraceState& s = State();
+    const int frame = FrameIndex();
+    s.lastEndedPass = frame;
+    if (s.file == nullptr) return;
+    std::string line = "{\"frame\":" + std::to_string(frame) + ",\"scene\":";
+    AppendEscaped(line, sceneClass ? sceneClass : "");
+    line += ",\"events\":[";
+    line += s.events;
+    line += "]}\n";
+    std::fwrite(line.data(), 1, line.size(), s.file);
+    s.events.clear();
+}
+
+}  // namespace trace
+
+namespace detail {
+
+bool TraceOpen(const std::string& path, const std::vector<std::string>& ops, std::string* error) {
+    TraceState& s = State();
+    TraceClose();
+    s.lastEndedPass = -1;
+    s.events.clear();
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "wb");
+    if (s.file == nullptr) {
+        if (error) *error = "cannot write the trace file " + path;
+        return false;
+    }
+    s.ops = ops;
+    return true;
+}
+
+void TraceClose() {
+    TraceState& s = State();
+    if (s.file != nullptr) std::fclose(s.file);
+    s.file = nullptr;
+    s.ops.clear();
+    s.events.clear();
+}
+
+int LastEndedPass() { return State().lastEndedPass; }
+
+}  // namespace detail
+}  // namespace platform
