@@ -286,7 +286,17 @@ int Start() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return FailStart(std::string("no display available (") + SDL_GetError() + ")");
     }
-    if (!s.headless) SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no joypads is fine
+    if (!s.headless) {
+        // Without a display SDL may fall back to a driver that shows nothing; the real game
+        // then has no window to play in, unless that driver was asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* wanted = std::getenv("SDL_VIDEODRIVER");
+        const std::string d = driver ? driver : "";
+        if ((d == "offscreen" || d == "dummy" || d == "evdev") && (wanted == nullptr || d != wanted)) {
+            return FailStart("no display available (no X11 or Wayland display could be opened)");
+        }
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no joypads is fine
+    }
     IMG_Init(IMG_INIT_PNG);
 
     std::string error;
