@@ -185,7 +185,7 @@ def frame():
     out = canvas(480, 640)
     x, y = grid(480, 640)
     rail = np.minimum(np.minimum(x - 6, 474 - x), y - 6)
-    ring = np.clip(1 - cover(rail), 0, 1)
+    ring = cover(rail)  # the rails are the band within 6 px of the edges; the field stays clear
     paint(out, vgradient(640, 480, (60, 160, 230), (20, 90, 180)), ring)
     paint(out, WHITE, cover(np.abs(rail + 1.2) - 0.7) * 0.7)
     # corner bubbles on the rails
