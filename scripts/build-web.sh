@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the browser version of Pelmark! into build-web/: pelmark.html, pelmark.js, pelmark.wasm and
+# pelmark.data (the pictures, sounds and fonts). Builds the WebAssembly libraries first when they are
+# not there yet (scripts/build-web-deps.sh, about ten minutes once; reused after that).
+#
+#   scripts/build-web.sh [--install-packages]
+#     --install-packages   apt-get install what the build needs (emscripten, dpkg-dev, the IPA fonts)
+#   PELMARK_WEB_BUILD=DIR    build folder (default build-web/)
+#   PELMARK_WEB_PREFIX=DIR   the libraries' prefix (default ~/.cache/pelmark-web-deps)
+#   PELMARK_WEB_JOBS=N       parallel jobs (default 2)
+#
+# Play: node tests/web/serve.js build-web 8080, then open http://127.0.0.1:8080/pelmark.html
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${PELMARK_WEB_BUILD:-$ROOT/build-web}
+JOBS=${PELMARK_WEB_JOBS:-2}
+export PELMARK_WEB_PREFIX=${PELMARK_WEB_PREFIX:-$HOME/.cache/pelmark-web-deps}
+export PELMARK_WEB_JOBS=$JOBS
+# The machine's node may not be Debian's; emscripten's tools find their modules here.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+export EMCC_SKIP_SANITY_CHECK=1
+
+PACKAGES=(emscripten dpkg-dev cmake fonts-ipafont-gothic fonts-ipafont-mincho)
+if [[ ${1:-} == --install-packages ]]; then
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+fi
+for tool in emcc emcmake cmake; do
+  command -v "$tool" >/dev/null ||
+    { echo "build-web: $tool not found; apt-get install ${PACKAGES[*]} (or pass --install-packages)" >&2; exit 1; }
+done
+
+"$ROOT/scripts/build-web-deps.sh"
+
+mkdir -p "$BUILD"
+emcmake cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
+  -DPELMARK_WEB_PREFIX="$PELMARK_WEB_PREFIX" \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >"$BUILD/configure.log" 2>&1 ||
+  { tail -n 30 "$BUILD/configure.log" >&2; exit 1; }
+cmake --build "$BUILD" -j "$JOBS" --target pelmark
+
+cd "$BUILD"
+for f in pelmark.html pelmark.js pelmark.wasm pelmark.data; do
+  [[ -f $f ]] || { echo "build-web: $f was not produced" >&2; exit 1; }
+done
+echo "build-web: $BUILD/pelmark.html"
+for f in pelmark.wasm pelmark.js pelmark.data; do
+  printf '  %-13s %8d KiB (gzip %d KiB)\n' "$f" $(($(stat -c %s "$f") / 1024)) $(($(gzip -9c "$f" | wc -c) / 1024))
+done
