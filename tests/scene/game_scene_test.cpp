@@ -55,11 +55,11 @@ protected:
         ResetInput();
     }
 
-    // Runs the next update (numbered from 0) and its draw.
-    void Step() {
+    // Runs the next update (numbered from 0) and, unless told otherwise, its draw.
+    void Step(bool draw = true) {
         changer.now = updates;
         scene->Update();
-        scene->Draw();
+        if (draw) scene->Draw();
         ++updates;
     }
     // Runs updates until `next` is the number of the next one.
@@ -103,7 +103,7 @@ TEST_F(GameSceneTest, AGameWithoutClearsAsksForTheResultAtUpdate3179After3001Pla
     int playFrames = 0;
     while (changer.calls.empty() && updates < 4000) {
         const int before = scene->timeLeft;
-        Step();
+        Step(/*draw=*/false);  // the draw list is checked by the scripted game runs
         if (scene->timeLeft != before) ++playFrames;
         if (updates - 1 == 3121) {
             EXPECT_EQ(scene->endCount, 2) << "time up in update 3121";
