@@ -20,9 +20,10 @@ Rect LetterboxRect(int gameW, int gameH, int winW, int winH) {
 
 void WindowToGame(int wx, int wy, int gameW, int gameH, int winW, int winH, int* gx, int* gy) {
     const Rect r = LetterboxRect(gameW, gameH, winW, winH);
-    // Floor, not truncation, so a point just left of or above the picture reads negative.
-    *gx = static_cast<int>(std::floor(static_cast<double>(wx - r.x) * gameW / r.w));
-    *gy = static_cast<int>(std::floor(static_cast<double>(wy - r.y) * gameH / r.h));
+    // The centre of the window pixel; floor, not truncation, so a point just left of or above the
+    // picture reads negative.
+    *gx = static_cast<int>(std::floor((wx + 0.5 - r.x) * gameW / r.w));
+    *gy = static_cast<int>(std::floor((wy + 0.5 - r.y) * gameH / r.h));
 }
 
 void GameToWindow(int gx, int gy, int gameW, int gameH, int winW, int winH, int* wx, int* wy) {
