@@ -1,0 +1,146 @@
+#pragma once
+// Small helpers shared by the benchmark programs: timing, statistics, memory readings, and a
+// frame loop that drives the real scenes by writing the input counters the scenes read.
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "main/input.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "scene/scene_mgr.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+inline constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of the calling thread: what a frame costs even when other processes share the cores.
+inline double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// One-minute load average of the machine, printed beside wall-clock figures.
+inline double LoadAverage() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+struct Stats {
+    double median = 0, p99 = 0, worst = 0;
+    std::size_t count = 0;
+};
+
+inline Stats Summarise(std::vector<double> v) {
+    Stats s;
+    s.count = v.size();
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.median = v[v.size() / 2];
+    s.p99 = v[static_cast<std::size_t>(0.99 * static_cast<double>(v.size() - 1))];
+    s.worst = v.back();
+    return s;
+}
+
+// Resident memory now, from /proc/self/statm.
+inline long ResidentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Highest resident memory of this process so far.
+inline long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Starts the platform headless on the source tree's assets with a fixed seed.
+inline bool StartHeadless(unsigned seed) {
+    platform::StartOptions options;
+    options.headless = true;
+    options.seed = seed;
+    options.seedGiven = true;
+    options.dataDir = PELMARK_TEST_ASSETS;
+    platform::SetStartOptions(options);
+    platform::SetScreenMode(480, 640, 16, 60);
+    platform::SetWindowSize(480, 640);
+    if (platform::Start() != 0) {
+        std::fprintf(stderr, "cannot start the platform: %s\n", platform::StartError().c_str());
+        return false;
+    }
+    platform::SetDrawTargetBackBuffer();
+    return true;
+}
+
+// What the driver wants the scenes to see in the coming pass.
+struct Intent {
+    int mouseX = 0, mouseY = 0;
+    bool left = false;               // left button down
+    std::vector<int> keysDown;       // platform::key codes held this pass
+};
+
+// The game's own frame loop, pass by pass, with the input counters taken from an Intent instead
+// of the devices. The counters follow the game's rule: frames held, 0 when up.
+class Driver {
+public:
+    Driver() = default;
+
+    void Input(const Intent& in) {
+        MouseX = in.mouseX;
+        MouseY = in.mouseY;
+        left_ = in.left ? left_ + 1 : 0;
+        MouseButtonFrames[0] = left_;
+        for (int k = 0; k < 256; ++k) {
+            const bool down = std::find(in.keysDown.begin(), in.keysDown.end(), k) != in.keysDown.end();
+            keys_[k] = down ? keys_[k] + 1 : 0;
+            KeyFrames[k] = keys_[k];
+        }
+    }
+
+    // One pass; stores the wall time of update + draw (and its thread CPU time, and the present
+    // step's wall time, where asked). False when the platform reports the loop is over.
+    bool Pass(CSceneMgr& mgr, const Intent& in, double* updateDrawMs, double* presentMs = nullptr,
+              double* cpuMs = nullptr) {
+        const auto p0 = Clock::now();
+        if (platform::Present() != 0) return false;
+        const auto p1 = Clock::now();
+        if (presentMs) *presentMs = Ms(p1 - p0);
+        if (platform::PumpMessages() != 0 || platform::ClearScreen() != 0) return false;
+        UpdateKeyboard();
+        UpdateMouse();
+        UpdatePads();
+        Input(in);
+        const double c0 = ThreadCpuMs();
+        const auto t0 = Clock::now();
+        mgr.Update();
+        mgr.Draw();
+        *updateDrawMs = Ms(Clock::now() - t0);
+        if (cpuMs) *cpuMs = ThreadCpuMs() - c0;
+        return true;
+    }
+
+private:
+    int left_ = 0;
+    int keys_[256] = {};
+};
+
+}  // namespace bench
