@@ -36,7 +36,9 @@ public:
             int bitstream = 0;
             const vorbis_info* info = ov_info(&file_, -1);
             const int channels = info ? std::max(1, info->channels) : 2;
-            const int wantBytes = std::min(maxFrames - done, kChunkFrames) * channels * 2;
+            // Never more than the chunk holds: a file may have up to 255 channels.
+            const int chunkFrames = static_cast<int>(sizeof(chunk_) / sizeof(chunk_[0])) / channels;
+            const int wantBytes = std::max(1, std::min(maxFrames - done, chunkFrames)) * channels * 2;
             const long got = ov_read(&file_, reinterpret_cast<char*>(chunk_), wantBytes, 0, 2, 1, &bitstream);
             if (got == OV_HOLE) continue;  // a gap in the data: carry on with what follows
             if (got < 0) return done > 0 ? done : -1;
