@@ -1,10 +1,18 @@
 // Starts the platform headless for the play-field tests when it can, so drawing runs through the real
-// layer; when it cannot start, every handle stays -1 and drawing does nothing, which the rules survive.
+// layer and the images drawn are traced; when it cannot start, every handle stays -1 and drawing does
+// nothing, which the rules survive.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "field_fixture.h"
 #include "platform/system.h"
+
+std::string FieldTracePath;
+bool FieldPlatformStarted = false;
 
 namespace {
 class HeadlessPlatform : public ::testing::Environment {
@@ -14,12 +22,17 @@ public:
         options.headless = true;
         options.seed = 1;
         options.seedGiven = true;
+        FieldTracePath = "/tmp/pelmark_object_test_" + std::to_string(getpid()) + ".jsonl";
+        options.traceFile = FieldTracePath;
+        options.traceOps = {"draw_image"};
         platform::SetStartOptions(options);
         started_ = platform::Start() == 0;
+        FieldPlatformStarted = started_;
         if (!started_) std::fprintf(stderr, "platform not started: %s\n", platform::StartError().c_str());
     }
     void TearDown() override {
         if (started_) platform::Shutdown();
+        std::remove(FieldTracePath.c_str());
     }
 
 private:

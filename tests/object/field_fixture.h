@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "main/input.h"
@@ -16,6 +17,10 @@
 inline constexpr int kCombo1 = 101;
 inline constexpr int kBabble = 111;
 inline constexpr int kSpread = 112;
+
+// Set by the test environment: whether the platform runs headless, and where it traces drawn images.
+extern bool FieldPlatformStarted;
+extern std::string FieldTracePath;
 
 inline std::vector<int>& PlayedSounds() {
     static std::vector<int> played;

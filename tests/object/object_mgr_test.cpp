@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
 
 #include "field_fixture.h"
 #include "object/rules.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -307,17 +313,42 @@ TEST_F(ObjectMgrTest, OneUpdateClearsTwoMissionsAndStopsJudgingAtLevelThree) {
     EXPECT_EQ(after.objects[0]->value, 105.0);
 }
 
-TEST_F(ObjectMgrTest, DrawVisitsEveryListWithoutChangingIt) {
+// The x of every image drawn between two trace marks, in drawing order.
+std::vector<int> DrawnXs(const std::function<void()>& draw) {
+    platform::trace::EndPass("before");
+    draw();
+    platform::trace::EndPass("draw");
+    std::fflush(nullptr);
+    std::ifstream file(FieldTracePath);
+    std::string line, last;
+    while (std::getline(file, line)) last = line;
+    std::vector<int> xs;
+    const std::regex x(R"("x":(-?\d+))");
+    for (auto it = std::sregex_iterator(last.begin(), last.end(), x); it != std::sregex_iterator(); ++it) {
+        xs.push_back(std::stoi((*it)[1]));
+    }
+    return xs;
+}
+
+TEST_F(ObjectMgrTest, DrawsFragmentsThenDropsThenSplashesEachNewestFirst) {
     CObjectMgr mgr;
-    AddDrop(mgr, 240, 300, 0, 3);
-    AddShot(mgr, 240, 630, 100, 100);
-    AddFragment(10, 10, 0, 1, 0);
-    SplashList.push_back(std::make_shared<CSprash>(10, 10, 1, frames));
-    mgr.Update();
-    mgr.Draw();
-    EXPECT_EQ(mgr.objects.size(), 2u);
-    EXPECT_EQ(BombList.size(), 1u);
-    EXPECT_EQ(SplashList.size(), 1u);
+    if (!FieldPlatformStarted || mgr.fragmentImages[0] <= 0 || mgr.splashImages[0][0] <= 0) {
+        GTEST_SKIP() << "needs the headless platform and the play-field images";
+    }
+    for (double x : {101.0, 102.0}) {
+        CObject& drop = AddDrop(mgr, x, 300, 0, 3);
+        auto& enemy = static_cast<CEnemy&>(drop);
+        for (int& f : enemy.frames) f = mgr.fragmentImages[0];
+    }
+    AddShot(mgr, 240, 630, 240, 0);  // a circle, not an image
+    for (double x : {11.0, 12.0, 13.0}) {
+        BombList.push_back(std::make_shared<CBomb>(x, 50, 0.0, 1, 0, mgr.fragmentImages[0]));
+    }
+    for (double x : {21.0, 22.0}) SplashList.push_back(std::make_shared<CSprash>(x, 50, 1, mgr.splashImages[1]));
+    EXPECT_EQ(DrawnXs([&] { mgr.Draw(); }), (std::vector<int>{13, 12, 11, 102, 101, 22, 21}));
+    EXPECT_EQ(mgr.objects.size(), 3u);
+    EXPECT_EQ(BombList.size(), 3u);
+    EXPECT_EQ(SplashList.size(), 2u);
 }
 
 }  // namespace
