@@ -98,6 +98,7 @@ void CObjectMgr::TakeTurn(int k) {
     for (int j = static_cast<int>(BombList.size()) - 1; j >= 0; --j) {
         CBomb& fragment = *BombList[j];
         if (!Overlap(lastX[k], lastY[k], object.radius, fragment.x, fragment.y, fragment.radius)) continue;
+        // An object absorbs fragments without change for its first 6 turns and for 6 turns after each change.
         if (ages[k] > 5) {
             burstPower = static_cast<int>(object.value);
             const int power = static_cast<int>(fragment.subValue);
