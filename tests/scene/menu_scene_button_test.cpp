@@ -1,4 +1,5 @@
 // The start button: hit circle, the pressed look and the one frame that starts a game.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ButtonCase {
     double scale;
     int ripples;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
 int ActiveRipples() {
     int n = 0;

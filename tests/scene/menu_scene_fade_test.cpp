@@ -60,7 +60,9 @@ TEST_F(FadeTest, FadeOutAsksForTheGameOnThe65thUpdateAfterReleasingEverything) {
     for (int held = 2; changer.requests.empty() && updates < 100; ++held) {
         Step(On(held));
         ++updates;
-        if (changer.requests.empty()) EXPECT_EQ(FadeAlpha, -1 + 4 * updates);
+        if (changer.requests.empty()) {
+            EXPECT_EQ(FadeAlpha, -1 + 4 * updates);
+        }
     }
     EXPECT_EQ(updates, 65);
     EXPECT_EQ(FadeAlpha, 259);

@@ -3,11 +3,14 @@
 // CMenuScene, input set by hand between passes, and the platform's trace read back per pass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "main/input.h"
 #include "platform/system.h"
@@ -101,7 +104,8 @@ protected:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        tracePath = ::testing::TempDir() + "menu_" + name + ".jsonl";
+        // Other build trees may run the same test at the same time: the process id keeps them apart.
+        tracePath = ::testing::TempDir() + "menu_" + name + "_" + std::to_string(getpid()) + ".jsonl";
         platform::StartOptions options;
         options.headless = true;
         options.seed = 7;
@@ -136,7 +140,9 @@ protected:
         if (!started) return {};
         started = false;
         platform::Shutdown();
-        return ParseTrace(tracePath);
+        auto passes = ParseTrace(tracePath);
+        std::remove(tracePath.c_str());
+        return passes;
     }
 
     FakeChanger changer;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "menu_scene_fixture.h"
+#include "platform/random.h"
 #include "platform/run_state.h"
 #include "platform/sound.h"
 

@@ -59,7 +59,7 @@ def dark(pixel):
 
 def start_to_play(args):
     lines = run_headless(args, "start_to_play.input", 120,
-                         screenshots=[(20, "title_idle.png"), (73, "title_iris_half.png")])
+                         screenshots=[(20, "title_idle.png"), (87, "title_iris_half.png")])
     # Title music from construction, before the first frame.
     music = plays(lines[0], "sound/pelmark_title.ogg")
     check(len(music) == 1 and music[0]["type"] == "loop", f"title music loops from frame 0: {music}")
@@ -86,7 +86,12 @@ def start_to_play(args):
     if iris:
         corners = [iris.getpixel(p) for p in [(0, 0), (479, 0), (0, 639), (479, 639)]]
         check(all(dark(c) for c in corners), f"iris corners black: {corners}")
+        # Pass 87: FadeAlpha 227, c = 0.179, an opening about 258 px across and 344 px down.
         check(not dark(iris.getpixel((240, 320))), "iris still open at the centre")
+        check(dark(iris.getpixel((60, 320))) and dark(iris.getpixel((420, 320))),
+              "iris closed at the sides")
+        check(dark(iris.getpixel((240, 60))) and dark(iris.getpixel((240, 600))),
+              "iris closed above and below")
 
 
 def ripples(args):
