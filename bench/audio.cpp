@@ -88,6 +88,19 @@ int main(int argc, char** argv) {
         std::printf("mixer, 16 voices of which 4 stream (decoded on demand): %.4f of real time (%.1fx faster)\n",
                     ratio, 1.0 / ratio);
 
+        {
+            // What the game thread pays to start a streamed play: opening the file, nothing decoded.
+            Mixer worker(Mixer::Streaming::Worker);
+            double slowest = 0;
+            for (int i = 0; i < 10; ++i) {
+                const auto start = Clock::now();
+                const VoiceId v = worker.Start(streamed, {});
+                slowest = std::max(slowest, Seconds(start));
+                worker.Stop(v);
+            }
+            std::printf("start of a streamed play on the game thread: at most %.2f ms (of 10)\n", slowest * 1000);
+        }
+
         double best = 1e9, bestPlain = 1e9;
         std::size_t plainSamples = 0;
         std::int64_t frames = 0;
