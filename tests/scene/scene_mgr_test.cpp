@@ -63,7 +63,7 @@ TEST_F(SceneMgrTest, RequestingSceneFinishesItsFrameAndIsReplacedAtTheNextUpdate
     Frame(mgr);
     const std::vector<std::string> expected = {
         "construct 1", "update 1", "update end 1", "draw 1",  // still updated to the end and drawn
-        "destroy 1",   "construct 2", "update 2", "draw 2",    // old goes before the new is built
+        "destroy 1",   "construct 2", "update 2", "update end 2", "draw 2",  // old goes before the new
     };
     EXPECT_EQ(Log, expected);
 }
