@@ -23,9 +23,13 @@ using bench::Intent;
 constexpr double kTargetPeakMiB = 80.0;
 constexpr double kTargetGrowthMiB = 2.0;
 
+long sampledPeakKiB = 0;  // highest resident memory read after any pass of this process
+
 bool Step(Driver& driver, CSceneMgr& mgr, const Intent& in = {}) {
     double ms = 0;
-    return driver.Pass(mgr, in, &ms);
+    const bool ok = driver.Pass(mgr, in, &ms);
+    sampledPeakKiB = std::max(sampledPeakKiB, bench::ResidentKiB());
+    return ok;
 }
 
 bool On(const CSceneMgr& mgr, const char* scene) { return std::string(mgr.CurrentSceneName()) == scene; }
@@ -66,8 +70,8 @@ int PartGame() {
     Driver driver;
     CSceneMgr mgr;
     const bool ok = PlayOneGame(driver, mgr);
-    std::printf("one whole game: %s; resident at the end %.1f MiB\n", ok ? "completed" : "STUCK",
-                bench::ResidentKiB() / 1024.0);
+    std::printf("one whole game: %s; resident at the end %.1f MiB, highest sampled %.1f MiB\n",
+                ok ? "completed" : "STUCK", bench::ResidentKiB() / 1024.0, sampledPeakKiB / 1024.0);
     platform::Shutdown();
     return ok ? 0 : 1;
 }
@@ -94,7 +98,8 @@ int PartRoundTrips(int trips) {
         rss.push_back(bench::ResidentKiB());
     }
     const bool ok = static_cast<int>(rss.size()) == trips;
-    std::printf("round trips title <-> sound room: %zu of %d made\n", rss.size(), trips);
+    std::printf("round trips title <-> sound room: %zu of %d made; highest sampled resident %.1f MiB\n",
+                rss.size(), trips, sampledPeakKiB / 1024.0);
     if (rss.size() >= 10) {
         const double growth = (rss.back() - rss[9]) / 1024.0;
         std::printf("  resident after trip 1 %.1f MiB, trip 10 %.1f MiB, trip %zu %.1f MiB\n", rss[0] / 1024.0,
@@ -116,7 +121,8 @@ int PartGames(int games) {
         rss.push_back(bench::ResidentKiB());
     }
     const bool ok = static_cast<int>(rss.size()) == games;
-    std::printf("whole games in one process: %zu of %d completed\n", rss.size(), games);
+    std::printf("whole games in one process: %zu of %d completed; highest sampled resident %.1f MiB\n",
+                rss.size(), games, sampledPeakKiB / 1024.0);
     if (!rss.empty()) {
         std::printf("  resident after game 1 %.1f MiB", rss[0] / 1024.0);
         if (rss.size() > 1) std::printf(", game 2 %.1f MiB", rss[1] / 1024.0);
@@ -150,7 +156,8 @@ void PrintPeak(const char* what, long kib) {
         std::printf("  peak resident, %s: FAILED\n", what);
         return;
     }
-    std::printf("  peak resident, %s: %.1f MiB (target under %.0f MiB: %s)\n", what, kib / 1024.0, kTargetPeakMiB,
+    std::printf("  peak resident (kernel high-water mark), %s: %.1f MiB (target under %.0f MiB: %s)\n", what,
+                kib / 1024.0, kTargetPeakMiB,
                 kib / 1024.0 < kTargetPeakMiB ? "met" : "MISSED");
 }
 

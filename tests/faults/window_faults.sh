@@ -7,7 +7,7 @@
 #   display no display at all: a clear message and a non-zero exit
 # Usage: window_faults.sh PATH/TO/pelmark WORKDIR close|audio|focus|display
 set -eu
-GAME=$1
+GAME=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 WORK=$2
 CASE=$3
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -45,9 +45,9 @@ start_game() {
   WINDOW=$(timeout 20 xdotool search --sync --name '^Pelmark!$' | head -n 1)
   [ -n "$WINDOW" ] || { echo "FAIL: no window named Pelmark!"; cat game-err.txt; exit 1; }
   sleep 1
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+  xdotool windowfocus "$WINDOW"
   xdotool mousemove --window "$WINDOW" 20 20
-  sleep 0.3
+  sleep 1
 }
 
 alive() {
@@ -80,6 +80,20 @@ picture_sum() {
   /usr/bin/python3 -c "import hashlib,sys; from PIL import Image; print(hashlib.md5(Image.open(sys.argv[1]).convert('RGB').tobytes()).hexdigest())" "$1"
 }
 
+# Polls the window until the play scene shows (want=1) or stops showing (want=0), up to $2 seconds.
+wait_play() {
+  end=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    import -window "$WINDOW" probe.png 2>/dev/null || true
+    if /usr/bin/python3 "$HERE/in_play.py" probe.png "$HERE/../../assets/pic/frame.png"; then now=1; else now=0; fi
+    [ "$now" = "$1" ] && return 0
+    alive "while waiting for the play scene to $( [ "$1" = 1 ] && echo start || echo end )"
+    sleep 1
+  done
+  echo "FAIL: the play scene did not $( [ "$1" = 1 ] && echo start || echo end ) within $2 s"
+  exit 1
+}
+
 press_start_button() {
   xdotool mousemove --window "$WINDOW" 240 440
   sleep 0.2
@@ -95,24 +109,31 @@ case "$CASE" in
     close_and_expect_zero "the title"
 
     start_game
-    xdotool keydown s
-    sleep 0.3
-    xdotool keyup s
-    sleep 1
-    LEVEL=$(brightness)
+    # Without a window manager the focus can take a moment to arrive: try the key a few times.
+    for _ in 1 2 3; do
+      xdotool keydown --window "$WINDOW" s
+      sleep 0.3
+      xdotool keyup --window "$WINDOW" s
+      sleep 1
+      LEVEL=$(brightness)
+      [ "$LEVEL" -lt 40 ] && break
+    done
     echo "sound room brightness $LEVEL"
     [ "$LEVEL" -lt 40 ] || { echo "FAIL: the sound room (text on black) was not reached"; exit 1; }
     close_and_expect_zero "the sound room"
 
     start_game
     press_start_button
-    sleep 2
+    wait_play 1 60
     close_and_expect_zero "the play scene"
 
     start_game
     press_start_button
-    # 120 countdown frames, 3000 of play and the ending, in real time.
-    sleep 56
+    wait_play 1 60
+    # 120 countdown frames, 3000 of play and the ending: about 55 s in real time.
+    sleep 45
+    wait_play 0 400
+    sleep 1
     close_and_expect_zero "the result screen"
     ;;
   audio)
@@ -121,7 +142,7 @@ case "$CASE" in
     xdotool click 1
     sleep 0.5
     press_start_button
-    sleep 1
+    wait_play 1 60
     close_and_expect_zero "the play scene without an audio device"
     ;;
   focus)
