@@ -10,6 +10,7 @@ const char* const TrackFiles[CConfigScene::kTrackCount] = {
     "sound/pelmark.ogg",       "sound/pelmark_rev.ogg",
 };
 
+// clang-format off
 const char* const TrackTitles[CConfigScene::kTrackCount] = {
     "1 : タイトル曲1            作:ぱるたむ",
     "2 : タイトル曲2            作:ぱるたむ",
@@ -17,6 +18,7 @@ const char* const TrackTitles[CConfigScene::kTrackCount] = {
     "4 : メインテーマ1          作:さもれぽ",
     "5 : メインテーマ2          作:さもれぽ",
 };
+// clang-format on
 
 // U+041C, U+FF33, U+0020, U+660E, U+671D.
 const char* const ListFontFace = "\u041C\uFF33 \u660E\u671D";

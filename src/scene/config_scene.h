@@ -4,7 +4,7 @@
 // The hidden sound room: lists the five music tracks and plays the one picked with Up, Down
 // and Enter. Reached by holding S on the title; Escape goes back.
 class CConfigScene : public CBaseScene {
-public:
+  public:
     explicit CConfigScene(ISceneChanger* changer);
     // Frees the five tracks and the two fonts this visit made, so that going back and forth
     // does not pile them up.
@@ -15,7 +15,7 @@ public:
 
     static constexpr int kTrackCount = 5;
 
-protected:
+  protected:
     int titleFont;
     int listFont;
     int tracks[kTrackCount];

@@ -37,7 +37,9 @@ CResultScene::CResultScene(ISceneChanger* changer) : CBaseScene(changer) {
     platform::PlaySound(effectSounds[0], platform::PlayType::Once, true);
 }
 
-bool CResultScene::PointerOnButton() { return MouseX > 90 && MouseX < 390 && MouseY > 520 && MouseY < 590; }
+bool CResultScene::PointerOnButton() {
+    return MouseX > 90 && MouseX < 390 && MouseY > 520 && MouseY < 590;
+}
 
 void CResultScene::Update() {
     // Only the music stops on the way out: the effect sounds run on into the title.
@@ -70,8 +72,8 @@ void CResultScene::Draw() {
     if (frameCount > kRevealFrame) {
         // The play scene stores 0 to 3; the clamp only keeps the tables below from being overrun.
         const int cleared = std::clamp(ClearedMissions, 0, 3);
-        platform::DrawImageCentred(240, 255, 1.0, 0.0, cleared > 0 ? headlineImages[2] : headlineImages[1], true,
-                                   false);
+        platform::DrawImageCentred(240, 255, 1.0, 0.0, cleared > 0 ? headlineImages[2] : headlineImages[1],
+                                   true, false);
         for (int i = 0; i < cleared; ++i) {
             platform::DrawImageCentred(150 + 90 * i, 350, 1.0, 0.0, missionBadges[i], true, false);
         }

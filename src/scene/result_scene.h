@@ -4,7 +4,7 @@
 // Follows every game: drum roll, then the headline, one badge per cleared mission and the rank,
 // and the button back to the title.
 class CResultScene : public CBaseScene {
-public:
+  public:
     explicit CResultScene(ISceneChanger* changer);
     void Update() override;
     void Draw() override;
@@ -14,7 +14,7 @@ public:
     static constexpr int kRevealFrame = 140;
     static constexpr int kCheerFrame = 155;
 
-protected:
+  protected:
     // The button's hit area is open: a pointer on its edge is outside.
     static bool PointerOnButton();
 

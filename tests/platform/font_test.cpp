@@ -15,7 +15,9 @@ namespace {
 using platform::detail::ProbeText;
 using platform::detail::TextFace;
 
-std::string Basename(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string Basename(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 struct FaceCase {
     const char* face;
@@ -46,7 +48,7 @@ TEST(FontFaces, GameFaceNamesMapToDebianFonts) {
 }
 
 class Fonts : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         platform::StartOptions options;
         options.headless = true;
@@ -75,7 +77,11 @@ TEST_F(Fonts, SizeIsTheHeightOfALineInPixels) {
     struct SizeCase {
         const char* face;
         int size;
-    } cases[] = {{nullptr, 25}, {nullptr, 15}, {"メイリオ", 26}, {"\u041C\uFF33 \u660E\u671D", 20}, {"DejaVu Sans", 25}};
+    } cases[] = {{nullptr, 25},
+                 {nullptr, 15},
+                 {"メイリオ", 26},
+                 {"\u041C\uFF33 \u660E\u671D", 20},
+                 {"DejaVu Sans", 25}};
     for (const SizeCase& c : cases) {
         const int font = platform::CreateFont(c.face, c.size, 6, platform::kFontAntialias);
         TextFace face;
@@ -131,7 +137,8 @@ TEST_F(Fonts, InvalidAndReleasedFontsDrawNothing) {
     EXPECT_EQ(platform::ReleaseHandle(font), 0);
     EXPECT_EQ(platform::ReleaseHandle(font), -1);
     const std::size_t before = platform::detail::TextRenderCount();
-    for (int handle : {-1, 0, font}) platform::DrawFormattedText(0, 0, platform::MakeColour(255, 255, 255), handle, "x");
+    for (int handle : {-1, 0, font})
+        platform::DrawFormattedText(0, 0, platform::MakeColour(255, 255, 255), handle, "x");
     EXPECT_EQ(platform::detail::TextRenderCount(), before);
     TextFace face;
     EXPECT_FALSE(ProbeText(font, "x", &face));

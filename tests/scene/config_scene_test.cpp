@@ -1,4 +1,6 @@
 // The sound room: selection, the idle/playing states, leaving, and its texts and fonts.
+#include "scene/config_scene.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 
 #include "platform/sdl/font_probe.h"
 #include "result_scene_harness.h"
-#include "scene/config_scene.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int kEnter = platform::key::kEnter;
 constexpr int kEscape = platform::key::kEscape;
 
 class Room : public CConfigScene {
-public:
+  public:
     using CConfigScene::CConfigScene;
     int Selected() const { return selected; }
     bool Playing() const { return playing; }
@@ -45,7 +46,9 @@ std::string ShortTrackData() {
     }
     return dir;
 }
-std::string NoSoundData() { return "/nonexistent/pelmark"; }
+std::string NoSoundData() {
+    return "/nonexistent/pelmark";
+}
 
 struct RoomRun {
     explicit RoomRun(const std::string& name, const std::string& data = ShortTrackData())
@@ -91,8 +94,8 @@ std::string Cursor(const std::vector<rooms::TraceLine>& trace, int frame) {
 
 struct SelectCase {
     const char* name;
-    int downsFirst;          // taps of Down before the frame under test
-    std::vector<int> keys;   // keys down together in that frame
+    int downsFirst;         // taps of Down before the frame under test
+    std::vector<int> keys;  // keys down together in that frame
     int expected;
 };
 

@@ -101,7 +101,8 @@ inline std::vector<TraceLine> ReadTrace(const std::string& path) {
 }
 
 // Events of one op in one pass.
-inline std::vector<TraceEvent> EventsOf(const std::vector<TraceLine>& trace, int frame, const std::string& op) {
+inline std::vector<TraceEvent> EventsOf(const std::vector<TraceLine>& trace, int frame,
+                                        const std::string& op) {
     std::vector<TraceEvent> out;
     for (const TraceLine& line : trace) {
         if (line.frame != frame) continue;
@@ -150,7 +151,7 @@ struct SessionOptions {
 };
 
 class Session : public ISceneChanger {
-public:
+  public:
     using Options = SessionOptions;
 
     explicit Session(const std::string& name, Options options = Options{})
@@ -214,7 +215,7 @@ public:
     int frame = -1;  // index of the current pass
     std::vector<std::pair<int, eScene>> requests;
 
-private:
+  private:
     std::string tracePath_;
     bool started_ = false;
     std::vector<TraceLine> trace_;

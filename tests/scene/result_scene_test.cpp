@@ -1,5 +1,7 @@
 // The result screen: drum roll, the reveal at frame 141, the child cheer for a full clear, and
 // the ways back to the title.
+#include "scene/result_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "result_scene_harness.h"
 #include "scene/game_scene.h"
-#include "scene/result_scene.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ struct RevealCase {
     const char* rank;  // nullptr: no rank
 };
 
-void PrintTo(const RevealCase& c, std::ostream* os) { *os << c.cleared << " missions cleared"; }
+void PrintTo(const RevealCase& c, std::ostream* os) {
+    *os << c.cleared << " missions cleared";
+}
 
 class ResultReveal : public ::testing::TestWithParam<RevealCase> {};
 
@@ -143,9 +146,8 @@ struct ButtonCase {
 
 TEST(ResultScene, ButtonHitAreaIsOpenOnAllFourEdges) {
     const ButtonCase cases[] = {
-        {90, 555, false},  {390, 555, false}, {240, 520, false}, {240, 590, false},
-        {91, 555, true},   {389, 555, true},  {240, 521, true},  {240, 589, true},
-        {-5, -40, false},  {240, 560, true},
+        {90, 555, false}, {390, 555, false}, {240, 520, false}, {240, 590, false}, {91, 555, true},
+        {389, 555, true}, {240, 521, true},  {240, 589, true},  {-5, -40, false},  {240, 560, true},
     };
     ClearedMissions = 1;
     Session session("result_button_edges");
@@ -172,13 +174,15 @@ TEST(ResultScene, ButtonHitAreaIsOpenOnAllFourEdges) {
         const ButtonCase& c = cases[i];
         const auto hover = DrawnFiles(trace, frames[i].hover);
         const auto held = DrawnFiles(trace, frames[i].held);
-        EXPECT_EQ(hover.back(), c.inside ? "pic/result_button_mouse.png" : "pic/result_button.png") << c.x << "," << c.y;
-        EXPECT_EQ(held.back(), c.inside ? "pic/result_button_click.png" : "pic/result_button.png") << c.x << "," << c.y;
+        EXPECT_EQ(hover.back(), c.inside ? "pic/result_button_mouse.png" : "pic/result_button.png")
+            << c.x << "," << c.y;
+        EXPECT_EQ(held.back(), c.inside ? "pic/result_button_click.png" : "pic/result_button.png")
+            << c.x << "," << c.y;
     }
     // Every return stops the music once, and no edge case touches it.
     EXPECT_EQ(rooms::FramesWith(trace, "stop_sound", kMusic).size(),
-              static_cast<std::size_t>(
-                  std::count_if(std::begin(cases), std::end(cases), [](const ButtonCase& b) { return b.inside; })));
+              static_cast<std::size_t>(std::count_if(std::begin(cases), std::end(cases),
+                                                     [](const ButtonCase& b) { return b.inside; })));
 }
 
 TEST(ResultScene, ButtonHeldSinceBeforeTheSceneReturnsInItsFirstFrame) {

@@ -55,7 +55,9 @@ detail::TextCache& Cache() {
 SDL_Renderer* cacheRenderer = nullptr;
 std::size_t renderCount = 0;
 
-bool EnsureTtf() { return TTF_WasInit() != 0 || TTF_Init() == 0; }
+bool EnsureTtf() {
+    return TTF_WasInit() != 0 || TTF_Init() == 0;
+}
 
 // The game's size is the height of a line of text in pixels; fonts differ in how much of the
 // em square their line takes, so the point size is corrected to make the line that tall.
@@ -262,8 +264,12 @@ bool ProbeText(Handle fontHandle, const char* text, TextFace* out) {
     return true;
 }
 
-std::size_t CachedTextCount() { return Cache().Count(); }
-std::size_t TextRenderCount() { return renderCount; }
+std::size_t CachedTextCount() {
+    return Cache().Count();
+}
+std::size_t TextRenderCount() {
+    return renderCount;
+}
 
 }  // namespace detail
 }  // namespace platform

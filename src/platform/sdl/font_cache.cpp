@@ -21,7 +21,8 @@ const TextPicture* TextCache::Insert(Handle font, std::uint32_t colour, const st
     std::string key = Key(font, colour, text);
     auto old = index_.find(key);
     if (old != index_.end()) Erase(old->second);
-    const std::size_t bytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
     entries_.push_front(Entry{key, font, picture, bytes});
     index_.emplace(std::move(key), entries_.begin());
     bytes_ += bytes;

@@ -22,21 +22,22 @@ struct TextPicture {
 };
 
 class TextCache {
-public:
+  public:
     TextCache(std::size_t maxEntries, std::size_t maxBytes) : maxEntries_(maxEntries), maxBytes_(maxBytes) {}
     ~TextCache() = default;  // textures die with their renderer; Clear() frees them earlier
 
     // nullptr when absent. A hit becomes the most recently used picture.
     const TextPicture* Find(Handle font, std::uint32_t colour, const std::string& text);
     // Takes ownership of picture.texture.
-    const TextPicture* Insert(Handle font, std::uint32_t colour, const std::string& text, TextPicture picture);
+    const TextPicture* Insert(Handle font, std::uint32_t colour, const std::string& text,
+                              TextPicture picture);
     void ForgetFont(Handle font);
     void Clear();
     // The renderer was replaced: its textures are gone already, so drop them without freeing.
     void Abandon();
     std::size_t Count() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         std::string key;
         Handle font;

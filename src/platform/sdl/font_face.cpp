@@ -50,8 +50,8 @@ bool FindFamily(const std::string& family, bool, FontFile* out) {
 #else
 bool LoadableByFreeType(const char* path) {
     const char* dot = std::strrchr(path, '.');
-    return dot != nullptr && (strcasecmp(dot, ".ttf") == 0 || strcasecmp(dot, ".otf") == 0 ||
-                              strcasecmp(dot, ".ttc") == 0);
+    return dot != nullptr &&
+           (strcasecmp(dot, ".ttf") == 0 || strcasecmp(dot, ".otf") == 0 || strcasecmp(dot, ".ttc") == 0);
 }
 
 bool HasFamily(FcPattern* match, const std::string& family) {
