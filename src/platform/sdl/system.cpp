@@ -226,6 +226,20 @@ void DestroyWindowAndRenderer() {
     s.window = nullptr;
 }
 
+// An OpenGL renderer running on the CPU (virtual displays, machines without a GPU driver) draws the
+// game's 2-D pictures at about half the speed of SDL's own software renderer.
+bool RendererIsSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (name == nullptr) return false;
+    const std::string n(reinterpret_cast<const char*>(name));
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("Software Rasterizer") != std::string::npos || n.find("swrast") != std::string::npos;
+}
+
 int FailStart(std::string message) {
     SystemState& s = S();
     s.startError = std::move(message);
@@ -320,6 +334,10 @@ int Start() {
         s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     } else {
         s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (s.renderer != nullptr && RendererIsSoftwareGl(s.renderer)) {
+            SDL_DestroyRenderer(s.renderer);
+            s.renderer = nullptr;
+        }
         if (s.renderer == nullptr) {
             s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         }
@@ -398,7 +416,11 @@ int PumpMessages() {
     if (!s.headless && !s.focused && !s.closed) {
         // The game stands still while another window has the focus.
         while (!s.focused && !s.closed) {
+#ifdef __EMSCRIPTEN__
+            web::Pause(20);  // the page learns of the focus only while the browser runs
+#else
             SDL_Delay(1);
+#endif
             PollEvents();
         }
         s.timerOrigin = Clock::now();
