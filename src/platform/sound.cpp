@@ -17,6 +17,9 @@
 #include "platform/audio/wav_writer.h"
 #include "platform/handle_table.h"
 #include "platform/internal.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_platform.h"
+#endif
 
 namespace platform {
 namespace {
@@ -205,7 +208,12 @@ void AudioStart(bool headless, const std::string& wavPath) {
     StopOutput();
     s.wav.Close();
     s.headless = headless;
+#ifdef __EMSCRIPTEN__
+    // The page has no threads: streamed sounds decode in the device callback, a buffer at a time.
+    const auto streaming = audio::Mixer::Streaming::OnDemand;
+#else
     const auto streaming = headless ? audio::Mixer::Streaming::OnDemand : audio::Mixer::Streaming::Worker;
+#endif
     // Plays started before now are dropped with the old mixer; their handles stay valid.
     s.sounds.ForEach([](Handle, Sound& sound) { sound.voices.clear(); });
     s.mixer = std::make_unique<audio::Mixer>(streaming);
@@ -216,11 +224,22 @@ void AudioStart(bool headless, const std::string& wavPath) {
     audio::Mixer* mixer = s.mixer.get();
     s.deviceOpen = audio::OpenOutputDevice(audio::kOutputRate,
                                            [mixer](std::int16_t* out, int frames) { mixer->Mix(out, frames); });
+#ifndef __EMSCRIPTEN__
     if (!s.deviceOpen) s.silentSink = std::make_unique<audio::SilentSink>(*mixer);
+#endif
 }
 
 void AudioFramePresented() {
     AudioState& s = State();
+#ifdef __EMSCRIPTEN__
+    // Until the page's first click or key (or without a device) the browser plays nothing: the
+    // frames keep the sounds' time instead, so sounds end when they would have been heard ending.
+    if (!s.headless && s.mixer && !(s.deviceOpen && web::AudioRunning())) {
+        s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
+        s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
+        return;
+    }
+#endif
     if (!s.headless || !s.mixer) return;
     s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
     s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);

@@ -107,8 +107,14 @@ Event& Event::Num(std::string_view key, double value) {
         return *this;
     }
     char buf[64];
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library has no to_chars for doubles (and the page writes no trace).
+    const int n = std::snprintf(buf, sizeof buf, "%.17g", value);
+    std::string_view text(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+#else
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     std::string_view text(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0);
+#endif
     json_ += text;
     // Keep doubles recognisable as such ("scale":1.0, not 1).
     if (text.find_first_of(".e") == std::string_view::npos) json_ += ".0";

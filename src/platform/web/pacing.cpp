@@ -1,10 +1,20 @@
 // Frame pacing in the browser. The frame loop keeps its native shape: Present() waits here, and
 // Asyncify unwinds the stack into the browser's event loop until an animation frame arrives.
+#include <SDL.h>
 #include <emscripten.h>
 
 #include "platform/web/web_platform.h"
 
 namespace {
+
+// SDL would also sleep inside SDL_RenderPresent and SDL_Delay to reach the browser; the loop does
+// that here instead, so the only sleeps are the two below, reached by direct calls (Asyncify then
+// leaves indirect calls uninstrumented: see cmake/web.cmake). Set before SDL starts.
+[[maybe_unused]] const bool kSdlSleepsOff = SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0") == SDL_TRUE;
+
+EM_ASYNC_JS(void, PelmarkPause, (int ms), {
+    await new Promise(function(resolve) { setTimeout(resolve, ms); });
+});
 
 // Resolves with the animation frame's time stamp (milliseconds, the clock of performance.now()).
 EM_ASYNC_JS(double, PelmarkNextAnimationFrame, (), {
@@ -29,6 +39,8 @@ int unshown = 0;
 }  // namespace
 
 namespace platform::web {
+
+void Pause(int ms) { PelmarkPause(ms); }
 
 void WaitForNextTick() {
     double now = emscripten_get_now();

@@ -9,6 +9,9 @@ namespace platform::web {
 // some animation frames are skipped, on a slower one some passes run without waiting.
 void WaitForNextTick();
 
+// Gives control back to the browser for about `ms` milliseconds (what SDL_Delay does natively).
+void Pause(int ms);
+
 // Whether the browser is playing the audio device's output yet. Browsers hold audio back until the
 // page gets a click or a key; until then the sounds' time runs on with the frames instead.
 bool AudioRunning();

@@ -1,0 +1,83 @@
+# The browser build (Emscripten), included by the top CMakeLists.txt in place of the pkg-config
+# look-ups. Its libraries are static WebAssembly builds made by scripts/build-web-deps.sh; the page
+# ships the game's pictures, sounds and fonts, so there is no fontconfig. scripts/build-web.sh drives
+# the whole build.
+
+if(DEFINED ENV{PELMARK_WEB_PREFIX})
+  set(_web_prefix_default "$ENV{PELMARK_WEB_PREFIX}")
+else()
+  set(_web_prefix_default "$ENV{HOME}/.cache/pelmark-web-deps")
+endif()
+set(PELMARK_WEB_PREFIX "${_web_prefix_default}" CACHE PATH
+    "Where scripts/build-web-deps.sh installed the WebAssembly libraries")
+
+set(_web_libs SDL2_ttf freetype SDL2_image SDL2 vorbisfile vorbis ogg gif)
+foreach(lib ${_web_libs})
+  set(_path "${PELMARK_WEB_PREFIX}/lib/lib${lib}.a")
+  if(NOT EXISTS "${_path}")
+    message(FATAL_ERROR "${_path} is missing: run scripts/build-web-deps.sh (or set PELMARK_WEB_PREFIX)")
+  endif()
+  set(_web_lib_${lib} "${_path}")
+endforeach()
+
+# The same target names the native build gets from pkg-config, linked by full path.
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::SDL2 PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WEB_PREFIX}/include/SDL2;${PELMARK_WEB_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${_web_lib_SDL2_ttf};${_web_lib_freetype};${_web_lib_SDL2_image};${_web_lib_SDL2}")
+add_library(PkgConfig::VORBISFILE INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::VORBISFILE PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WEB_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${_web_lib_vorbisfile};${_web_lib_vorbis};${_web_lib_ogg}")
+add_library(GIF::GIF INTERFACE IMPORTED GLOBAL)
+set_target_properties(GIF::GIF PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WEB_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${_web_lib_gif}")
+# No threads in the page (no SharedArrayBuffer needed): streamed sounds decode on the game thread.
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+
+# The fonts the page ships: Debian's IPA fonts (fonts-ipafont-gothic, fonts-ipafont-mincho), the
+# families src/platform/web/font_lookup.cpp names.
+set(PELMARK_WEB_FONTS_DIR "${CMAKE_BINARY_DIR}/web-fonts")
+set(_web_fonts
+  /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+  /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
+  /usr/share/fonts/opentype/ipafont-mincho/ipam.ttf)
+foreach(font ${_web_fonts})
+  if(NOT EXISTS "${font}")
+    message(FATAL_ERROR "${font} is missing: apt-get install fonts-ipafont-gothic fonts-ipafont-mincho")
+  endif()
+endforeach()
+file(MAKE_DIRECTORY "${PELMARK_WEB_FONTS_DIR}")
+file(COPY ${_web_fonts} DESTINATION "${PELMARK_WEB_FONTS_DIR}")
+
+# Makes `target` the page: pelmark.html (from web/shell.html) with .js, .wasm and the preloaded .data.
+function(pelmark_web_page target)
+  # Written to a file so that no shell or make quoting touches the '$' names.
+  set(funcs_file "${CMAKE_BINARY_DIR}/web-library-funcs.json")
+  file(WRITE "${funcs_file}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+  set(shell "${CMAKE_SOURCE_DIR}/web/shell.html")
+  # The page lands at the top of the build folder.
+  set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  target_link_options(${target} PRIVATE
+    # The frame loop keeps its shape: Present() sleeps through Asyncify until the browser's next
+    # animation frame. Only direct calls lead to the sleeps (src/platform/web/pacing.cpp turns SDL's
+    # own off), so indirect calls stay uninstrumented: a third smaller and faster code.
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -sENVIRONMENT=web
+    -sMINIFY_HTML=0
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs_file}"
+    # SHELL: keeps each option with its value (CMake would merge the repeated --preload-file).
+    "SHELL:--shell-file ${shell}"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/pic@/pic"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sound@/sound"
+    "SHELL:--preload-file ${PELMARK_WEB_FONTS_DIR}@/fonts")
+  # Emscripten's JavaScript optimiser needs Debian's node modules (the machine's node may be another).
+  set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK
+    "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+  # Relink (and repack the .data) when the shell or the shipped files change.
+  file(GLOB_RECURSE data_files CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${data_files})
+endfunction()

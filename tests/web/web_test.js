@@ -1,0 +1,211 @@
+// Plays the browser build in headless Chromium: the title screen is drawn, a click on the start
+// button (through the page's scaling) starts the game, the countdown runs and drops come into the
+// play field. Screenshots go to <build>/screenshots/.
+//   node tests/web/web_test.js [build folder, default build-web/]
+// Needs Debian's chromium and `npm ci` in tests/web (scripts/test-web.sh does both checks).
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+const { serve } = require('./serve');
+
+const BUILD = path.resolve(process.argv[2] || process.env.PELMARK_WEB_BUILD || path.join(__dirname, '../../build-web'));
+const SHOTS = path.join(BUILD, 'screenshots');
+const CHROMIUM = process.env.PELMARK_CHROMIUM || '/usr/bin/chromium';
+// Not the game's own size, so the page has to scale the canvas and map the pointer.
+const VIEWPORT = { width: 720, height: 800 };
+const GAME_W = 480;
+const GAME_H = 640;
+
+const results = [];
+function check(name, ok, detail) {
+  results.push({ name, ok: !!ok });
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Colour statistics of a screenshot of the canvas, computed in the page (no PNG decoder needed here).
+// Fractions are of the whole picture; regions are in game pixels. With `maskName` the drop-coloured
+// pixels are kept under that name, and `moved` counts those that differ from the mask `since`.
+async function analyse(page, png, maskName, since) {
+  return page.evaluate(async ({ b64, W, H, maskName, since }) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = W;
+    c.height = H;
+    const g = c.getContext('2d', { willReadFrequently: true });
+    g.drawImage(img, 0, 0, W, H);
+    const d = g.getImageData(0, 0, W, H).data;
+    const mask = new Uint8Array(W * H);
+    let nonBlack = 0, blue = 0, countDigit = 0, dropLike = 0;
+    for (let y = 0; y < H; y++) {
+      for (let x = 0; x < W; x++) {
+        const i = (y * W + x) * 4;
+        const r = d[i], gr = d[i + 1], b = d[i + 2];
+        if (r + gr + b > 30) nonBlack++;
+        if (b > r + 60 && b > 150) blue++;
+        // The countdown's big digits are yellow to orange, in the middle of the screen.
+        if (x >= 140 && x < 340 && y >= 200 && y < 420 && r > 200 && gr > 120 && b < 110) countDigit++;
+        // Drops in the upper field (not the clock box): red bodies, or the dark rim of blue ones.
+        // The field is a lighter blue gradient with pale bubbles; the sea floor starts lower.
+        if (y >= 20 && y < 440 && x >= 10 && x < 470 && !(x < 170 && y < 60)) {
+          const red = r > 100 && gr < 70 && b < 90;
+          const rim = r < 50 && gr >= 70 && gr <= 110 && b >= 120 && b <= 165;
+          if (red || rim) {
+            dropLike++;
+            mask[y * W + x] = 1;
+          }
+        }
+      }
+    }
+    let moved = 0;
+    window.pelmarkMasks = window.pelmarkMasks || {};
+    const prev = since ? window.pelmarkMasks[since] : null;
+    if (prev) for (let k = 0; k < mask.length; k++) moved += mask[k] !== prev[k] ? 1 : 0;
+    if (maskName) window.pelmarkMasks[maskName] = mask;
+    return { nonBlack: nonBlack / (W * H), blue: blue / (W * H), countDigit, dropLike, moved };
+  }, { b64: png.toString('base64'), W: GAME_W, H: GAME_H, maskName: maskName || null, since: since || null });
+}
+
+async function shoot(page, name) {
+  const png = await page.locator('#canvas').screenshot();
+  fs.writeFileSync(path.join(SHOTS, name + '.png'), png);
+  return png;
+}
+
+// Shoots the canvas every `stepMs` until `pred(stats)` holds or `timeoutMs` passes. Each shot's drop
+// mask is kept under `name` and compared with the one kept under `since`.
+async function waitForScreen(page, name, pred, timeoutMs, stepMs = 150, since = null) {
+  const end = Date.now() + timeoutMs;
+  let stats = null;
+  while (Date.now() < end) {
+    const png = await page.locator('#canvas').screenshot();
+    stats = await analyse(page, png, name, since);
+    if (pred(stats)) {
+      fs.writeFileSync(path.join(SHOTS, name + '.png'), png);
+      return stats;
+    }
+    await sleep(stepMs);
+  }
+  await shoot(page, name + '-timeout');
+  console.log(`  last look at ${name}: ${JSON.stringify(stats)}`);
+  return null;
+}
+
+async function main() {
+  for (const f of ['pelmark.html', 'pelmark.js', 'pelmark.wasm', 'pelmark.data']) {
+    if (!fs.existsSync(path.join(BUILD, f))) throw new Error(`${path.join(BUILD, f)} is missing: run scripts/build-web.sh`);
+  }
+  fs.mkdirSync(SHOTS, { recursive: true });
+  const { server, url } = await serve(BUILD, 0);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelmark-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport: VIEWPORT,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run',
+    ],
+  });
+  const errors = [];
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    page.on('console', (m) => {
+      const text = m.text();
+      if (m.type() === 'error' || /Aborted|RuntimeError|exception/i.test(text)) errors.push(`console: ${text}`);
+      if (process.env.PELMARK_WEB_TEST_VERBOSE) console.log(`  [page] ${text}`);
+    });
+
+    const loadStart = Date.now();
+    await page.goto(url + 'pelmark.html', { waitUntil: 'load' });
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && (Module.pelmarkPasses || 0) > 0,
+      null, { timeout: 60000 });
+    check('page loads and the game loop runs', true, `${Date.now() - loadStart} ms to the first pass`);
+    check('window caption becomes the page title', (await page.title()) === 'Pelmark!', await page.title());
+
+    // The canvas fills the window at the game's aspect.
+    const box = await page.locator('#canvas').boundingBox();
+    const scale = box.width / GAME_W;
+    check('canvas keeps the 3:4 aspect', Math.abs(box.height - GAME_H * scale) <= 1.5,
+      `${box.width.toFixed(1)}x${box.height.toFixed(1)}`);
+    check('canvas fills the window', Math.abs(box.height - VIEWPORT.height) <= 1.5 || Math.abs(box.width - VIEWPORT.width) <= 1.5,
+      `viewport ${VIEWPORT.width}x${VIEWPORT.height}`);
+
+    const title = await waitForScreen(page, 'title', (s) => s.nonBlack > 0.5, 30000);
+    check('title screen is drawn', title, title && `non-black ${(title.nonBlack * 100).toFixed(0)}%`);
+
+    // Frame rate: game passes (60 a second by design) and animation frames shown, over 3 s.
+    const rate = await page.evaluate(async () => {
+      const p0 = Module.pelmarkPasses, f0 = Module.pelmarkFramesShown || 0, t0 = performance.now();
+      await new Promise((r) => setTimeout(r, 3000));
+      const dt = (performance.now() - t0) / 1000;
+      return { passes: (Module.pelmarkPasses - p0) / dt, shown: ((Module.pelmarkFramesShown || 0) - f0) / dt };
+    });
+    check('game runs 60 passes a second', rate.passes > 54 && rate.passes < 66,
+      `${rate.passes.toFixed(1)} passes/s, ${rate.shown.toFixed(1)} frames shown/s`);
+    fs.writeFileSync(path.join(SHOTS, 'frame-rate.json'), JSON.stringify(rate, null, 2) + '\n');
+
+    // The start button is at (240, 440) in the game picture. The title starts the game on the
+    // second frame of a press, so the button is held for about three frames.
+    const bx = box.x + 240 * scale;
+    const by = box.y + 440 * scale;
+    await page.mouse.move(bx, by);
+    await sleep(200);
+    await page.mouse.down();
+    await sleep(50);
+    await page.mouse.up();
+    const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
+    check('audio runs after the click', audio === 'running', `AudioContext ${audio}`);
+
+    const countdown = await waitForScreen(page, 'countdown', (s) => s.blue > 0.5 && s.countDigit > 400, 8000, 100);
+    check('countdown shows after the click', countdown, countdown && `digit pixels ${countdown.countDigit}`);
+
+    const play = await waitForScreen(page, 'play', (s) => s.blue > 0.5 && s.countDigit === 0, 8000, 100);
+    check('countdown ends and play starts', play);
+
+    // Drops fall into the field: drop-coloured pixels appear and move (the mission banner does not).
+    const drops = await waitForScreen(page, 'drops', (s) => s.countDigit === 0 && s.dropLike > 500, 10000, 200);
+    check('drops come into the play field', drops, drops && `drop pixels ${drops.dropLike}`);
+    await sleep(1000);
+    const later = await waitForScreen(page, 'drops-later', (s) => s.moved > 200, 5000, 200, 'drops');
+    check('the drops move', later, later && `${later.moved} drop pixels changed in about a second`);
+
+    // Losing the focus holds the game (as the desktop game does) without hanging the page.
+    const passes = () => page.evaluate(() => Module.pelmarkPasses);
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    await sleep(300);
+    const held0 = await passes();
+    await sleep(700);
+    const held1 = await passes();
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await sleep(700);
+    const resumed = await passes();
+    check('the game holds while the page has no focus, and goes on after', held1 === held0 && resumed > held1,
+      `passes ${held0} -> ${held1} while blurred, ${resumed} after`);
+
+    check('no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().then(() => {
+  const failed = results.filter((r) => !r.ok).length;
+  console.log(`${results.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}, (err) => {
+  console.error(`web test: ${err.stack || err}`);
+  const passed = results.filter((r) => r.ok).length;
+  console.log(`${passed} passed, ${results.length - passed + 1} failed`);
+  process.exit(1);
+});
