@@ -168,3 +168,35 @@ TEST_F(Images, ColoursAreClampedComponents) {
 }
 
 }  // namespace
+
+namespace {
+
+class MovieImages : public HeadlessPlatform {
+protected:
+    void PrepareData() override {
+        std::filesystem::copy_file(std::filesystem::path(PELMARK_TEST_ASSETS) / "pic" / "movie1.gif",
+                                   dataDir / "pic" / "movie1.gif");
+    }
+};
+
+TEST_F(MovieImages, AGifLoadsAsAMovieImageThatPlaysPausesAndIsReleasedWithTheImages) {
+    const platform::Handle movie = platform::LoadImage("pic/movie1.gif");
+    ASSERT_GT(movie, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(platform::GetImageSize(movie, &w, &h), 0);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(platform::MovieStatus(movie), 0) << "not started";
+    EXPECT_EQ(platform::PlayMovie(movie), 0);
+    EXPECT_EQ(platform::MovieStatus(movie), 1);
+    platform::Present();
+    platform::DrawImage(0, 0, movie, false);
+    EXPECT_EQ(platform::PauseMovie(movie), 0);
+    EXPECT_EQ(platform::MovieStatus(movie), 0);
+
+    platform::ReleaseAllImages();
+    EXPECT_EQ(platform::MovieStatus(movie), -1);
+    EXPECT_EQ(platform::PlayMovie(movie), -1);
+}
+
+}  // namespace

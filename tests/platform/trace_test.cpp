@@ -95,11 +95,12 @@ TEST(Trace, OffWithoutATraceFile) {
 
 TEST(HeadlessRunner, WritesOneTraceLinePerPassAndTheScreenshotsAsked) {
     const fs::path trace = TempPath("run.jsonl");
-    const fs::path shot = TempPath("shot.png");
+    const fs::path shot = TempPath("shot.png");      // the last pass: taken at shutdown
+    const fs::path early = TempPath("early.png");    // taken at the next pass's present
     std::string output;
     const int status = RunCommand(std::string(PELMARK_HEADLESS_BIN) + " --frames 30 --trace " + trace.string() +
-                               " --screenshot 29:" + shot.string(),
-                           &output);
+                                      " --screenshot 29:" + shot.string() + " --screenshot 5:" + early.string(),
+                                  &output);
     ASSERT_EQ(status, 0) << output;
     const auto lines = ReadLines(trace);
     ASSERT_EQ(lines.size(), 30u);
@@ -116,8 +117,10 @@ TEST(HeadlessRunner, WritesOneTraceLinePerPassAndTheScreenshotsAsked) {
     EXPECT_EQ(head[1], 'P');
     EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 480);
     EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 640);
+    EXPECT_TRUE(fs::exists(early));
     fs::remove(trace);
     fs::remove(shot);
+    fs::remove(early);
 }
 
 TEST(HeadlessRunner, ABadScriptLineStopsTheRunWithItsLineNumber) {
