@@ -113,6 +113,9 @@ protected:
         options.dataDir = PELMARK_TEST_ASSETS;
         options.traceFile = tracePath;
         options.traceOps = std::move(ops);
+        // A test run earlier in this process may have left the platform started with its own
+        // options; start afresh so that this test's trace is the one written.
+        platform::Shutdown();
         platform::SetStartOptions(options);
         ASSERT_EQ(platform::Start(), 0) << platform::StartError();
         started = true;

@@ -128,9 +128,33 @@ def sound_room_wins(args):
     check(lines[96]["scene"] == "CConfigScene", f"the sound room follows: {lines[96]['scene']}")
 
 
+def second_visit(args):
+    lines = run_headless(args, "second_visit.input", 60,
+                         extra=["--trace-ops", "draw_image,change_scene,play_sound,stop_sound"])
+    changes = scene_changes(lines)
+    check(changes == [(20, "CConfigScene"), (40, "CMenuScene")], f"to the sound room and back: {changes}")
+    stops = [(l["frame"], e.get("file")) for l in lines for e in events(l, "stop_sound")]
+    check((20, "sound/pelmark_title.ogg") in stops, f"S stops the title music: {stops}")
+    titles = [l for l in lines if l["scene"] == "CMenuScene"]
+    check([l["frame"] for l in titles] == list(range(21)) + list(range(41, 60)), "title passes")
+    # The background carries on where the first visit left it: one pixel per title frame.
+    offsets = []
+    for line in titles:
+        tiles = [e for e in events(line, "draw_image") if e["file"] == "pic/title_back.png"]
+        check(len(tiles) == 256, f"pass {line['frame']}: 256 background tiles, got {len(tiles)}")
+        if tiles:
+            offsets.append(tiles[0]["x"] + 1700)
+    check(offsets == list(range(1, len(titles) + 1)), f"scroll offsets 1, 2, ...: {offsets}")
+    # The second visit loads its pictures and music afresh.
+    logo = [e for e in events(lines[41], "draw_image") if e["file"] == "pic/title_logo.png"]
+    check(len(logo) == 1, "logo drawn on the second visit")
+    music = plays(lines[41], "sound/pelmark_title.ogg")
+    check(len(music) == 1 and music[0]["type"] == "loop", f"title music again at pass 41: {music}")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("run", choices=["start_to_play", "ripples", "sound_room_wins"])
+    parser.add_argument("run", choices=["start_to_play", "ripples", "sound_room_wins", "second_visit"])
     parser.add_argument("--bin", required=True)
     parser.add_argument("--data", required=True)
     parser.add_argument("--scripts", required=True)
