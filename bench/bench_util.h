@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the benchmark programs: timing, statistics, memory readings, and a
 // frame loop that drives the real scenes by writing the input counters the scenes read.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -64,6 +65,13 @@ inline long ResidentKiB() {
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the C heap has handed out and not taken back (small blocks plus mmapped ones): tells a
+// leak from memory the allocator merely keeps.
+inline long HeapInUseKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 // Highest resident memory of this process so far.

@@ -84,7 +84,7 @@ int PartRoundTrips(int trips) {
     keyS.keysDown = {platform::key::kS};
     enter.keysDown = {platform::key::kEnter};
     escape.keysDown = {platform::key::kEscape};
-    std::vector<long> rss;
+    std::vector<long> rss, heap;
     for (int trip = 0; trip < trips; ++trip) {
         for (int i = 0; i < 20; ++i) Step(driver, mgr);
         Step(driver, mgr, keyS);
@@ -96,6 +96,7 @@ int PartRoundTrips(int trips) {
         for (int i = 0; i < 5; ++i) Step(driver, mgr);
         if (!On(mgr, "CMenuScene")) break;
         rss.push_back(bench::ResidentKiB());
+        heap.push_back(bench::HeapInUseKiB());
     }
     const bool ok = static_cast<int>(rss.size()) == trips;
     std::printf("round trips title <-> sound room: %zu of %d made; highest sampled resident %.1f MiB\n",
@@ -106,6 +107,9 @@ int PartRoundTrips(int trips) {
                     rss[9] / 1024.0, rss.size(), rss.back() / 1024.0);
         std::printf("  growth from the 10th to the last trip: %.2f MiB (target under %.0f MiB: %s)\n", growth,
                     kTargetGrowthMiB, growth < kTargetGrowthMiB ? "met" : "MISSED");
+        std::printf("  C heap in use after trip 1 %.1f MiB, trip 10 %.1f MiB, trip %zu %.1f MiB (growth %.2f MiB)\n",
+                    heap[0] / 1024.0, heap[9] / 1024.0, heap.size(), heap.back() / 1024.0,
+                    (heap.back() - heap[9]) / 1024.0);
     }
     platform::Shutdown();
     return ok ? 0 : 1;
@@ -115,10 +119,11 @@ int PartGames(int games) {
     if (!bench::StartHeadless(23)) return 1;
     Driver driver;
     CSceneMgr mgr;
-    std::vector<long> rss;
+    std::vector<long> rss, heap;
     for (int g = 0; g < games; ++g) {
         if (!PlayOneGame(driver, mgr)) break;
         rss.push_back(bench::ResidentKiB());
+        heap.push_back(bench::HeapInUseKiB());
     }
     const bool ok = static_cast<int>(rss.size()) == games;
     std::printf("whole games in one process: %zu of %d completed; highest sampled resident %.1f MiB\n",
@@ -128,7 +133,8 @@ int PartGames(int games) {
         if (rss.size() > 1) std::printf(", game 2 %.1f MiB", rss[1] / 1024.0);
         std::printf(", game %zu %.1f MiB", rss.size(), rss.back() / 1024.0);
         if (rss.size() > 1) std::printf(" (growth from game 2 on: %.2f MiB)", (rss.back() - rss[1]) / 1024.0);
-        std::printf("\n");
+        std::printf("\n  C heap in use after game 1 %.1f MiB, game %zu %.1f MiB\n", heap[0] / 1024.0, heap.size(),
+                    heap.back() / 1024.0);
     }
     platform::Shutdown();
     return ok ? 0 : 1;

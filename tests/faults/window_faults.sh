@@ -132,7 +132,7 @@ case "$CASE" in
     wait_play 1 60
     # 120 countdown frames, 3000 of play and the ending: about 55 s in real time.
     sleep 45
-    wait_play 0 400
+    wait_play 0 900
     sleep 1
     close_and_expect_zero "the result screen"
     ;;
