@@ -56,7 +56,7 @@ AudioState& State() {
     return state;
 }
 
-audio::Mixer& Mixer() {
+audio::Mixer& TheMixer() {
     AudioState& s = State();
     // Sounds used before the start have a mixer too (nothing plays them out until then).
     if (!s.mixer) s.mixer = std::make_unique<audio::Mixer>(audio::Mixer::Streaming::OnDemand);
@@ -77,7 +77,7 @@ audio::VoiceSettings SettingsOf(const Sound& s, bool loop) {
 }
 
 void StopVoices(Sound& s) {
-    audio::Mixer& mixer = Mixer();
+    audio::Mixer& mixer = TheMixer();
     for (audio::VoiceId v : s.voices) mixer.Stop(v);
     s.voices.clear();
 }
@@ -117,7 +117,7 @@ int PlaySound(Handle h, PlayType type, bool fromStart) {
         e.Str("file", s->file).Str("type", loop ? "loop" : "once").Int("volume", ClampVolume(s->volume));
         if (s->frequency > 0) e.Int("frequency", s->frequency);
     }
-    audio::Mixer& mixer = Mixer();
+    audio::Mixer& mixer = TheMixer();
     s->Prune(mixer);
     // Without "from the start" a play already running simply goes on.
     if (!fromStart && !s->voices.empty()) return 0;
@@ -143,7 +143,7 @@ int StopSound(Handle h) {
 int SoundStatus(Handle h) {
     Sound* s = Find(h);
     if (!s) return -1;
-    s->Prune(Mixer());
+    s->Prune(TheMixer());
     return s->voices.empty() ? 0 : 1;
 }
 
@@ -151,7 +151,7 @@ int SetSoundVolume(Handle h, int volume) {
     Sound* s = Find(h);
     if (!s) return -1;
     s->volume = volume;
-    audio::Mixer& mixer = Mixer();
+    audio::Mixer& mixer = TheMixer();
     for (audio::VoiceId v : s->voices) mixer.SetGain(v, audio::VolumeToGain(volume));
     return 0;
 }
@@ -160,7 +160,7 @@ int SetSoundFrequency(Handle h, int hz) {
     Sound* s = Find(h);
     if (!s) return -1;
     s->frequency = std::max(0, hz);  // 0 or less: back to the sound's own rate
-    audio::Mixer& mixer = Mixer();
+    audio::Mixer& mixer = TheMixer();
     for (audio::VoiceId v : s->voices) mixer.SetFrequency(v, s->frequency);
     return 0;
 }
@@ -169,7 +169,7 @@ int SetSoundLoopPosition(Handle h, int milliseconds) {
     Sound* s = Find(h);
     if (!s) return -1;
     s->loopStart = static_cast<std::int64_t>(std::max(0, milliseconds)) * s->data->rate / 1000;
-    audio::Mixer& mixer = Mixer();
+    audio::Mixer& mixer = TheMixer();
     for (audio::VoiceId v : s->voices) mixer.SetLoopStart(v, s->loopStart);
     return 0;
 }
