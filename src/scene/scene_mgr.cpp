@@ -35,9 +35,10 @@ CSceneMgr::CSceneMgr(Factory sceneFactory, eScene first) : factory(std::move(sce
     currentScene = factory(first, this);
 }
 
-// The scene still current when the program ends is left to the platform's shutdown, which
-// releases what it holds; destroying it here would only repeat that work.
-CSceneMgr::~CSceneMgr() = default;
+// The scene still current when the program ends goes with the manager, before the platform shuts
+// down, so that nothing the game allocated outlives it (leak checkers stay quiet). Scenes do nothing
+// a player could notice when destroyed: no drop left in play has a number of 0 or less.
+CSceneMgr::~CSceneMgr() { delete currentScene; }
 
 void CSceneMgr::Update() {
     if (nextScene != eScene_None) {

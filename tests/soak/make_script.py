@@ -43,6 +43,21 @@ def main():
             lines += ["%d mouse %d %d" % (frame, rng.randint(-50, 530), rng.randint(-50, 690)),
                       "%d press %s" % (frame, button), "%d release %s" % (frame + 3, button)]
             frame += rng.randint(4, 30)
+        elif roll < 0.97:  # back to the title with Escape, then into the sound room with S
+            lines += ["%d press escape" % frame, "%d release escape" % (frame + 2),
+                      "%d press s" % (frame + 6), "%d release s" % (frame + 8),
+                      "%d press enter" % (frame + 30), "%d release enter" % (frame + 31)]
+            frame += 32 + rng.randint(1, 200)
+        elif roll < 0.985:  # a whole game from the title to the result screen, shooting now and then
+            lines += ["%d press escape" % frame, "%d release escape" % (frame + 2),
+                      "%d mouse 240 440" % (frame + 10), "%d press left" % (frame + 10),
+                      "%d release left" % (frame + 14)]
+            frame += 100
+            end = frame + 3300
+            while frame < end:
+                lines += ["%d mouse %d %d" % (frame, rng.randint(0, 479), rng.randint(0, 600)),
+                          "%d press left" % frame, "%d release left" % (frame + 1)]
+                frame += rng.randint(20, 90)
         else:  # let a game run on for a while
             frame += rng.randint(200, 3400)
     with open(args.out, "w") as out:
