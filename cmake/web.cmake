@@ -37,19 +37,28 @@ set_target_properties(GIF::GIF PROPERTIES
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 # The fonts the page ships: Debian's IPA fonts (fonts-ipafont-gothic, fonts-ipafont-mincho), the
-# families src/platform/web/font_lookup.cpp names.
+# families src/platform/web/font_lookup.cpp names, cut down to the characters in the game's sources
+# (web/subset_fonts.py: about 0.5 MB instead of 20 MB, glyphs unchanged).
 set(PELMARK_WEB_FONTS_DIR "${CMAKE_BINARY_DIR}/web-fonts")
 set(_web_fonts
   /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
   /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
   /usr/share/fonts/opentype/ipafont-mincho/ipam.ttf)
+set(PELMARK_WEB_FONT_FILES "")
 foreach(font ${_web_fonts})
   if(NOT EXISTS "${font}")
     message(FATAL_ERROR "${font} is missing: apt-get install fonts-ipafont-gothic fonts-ipafont-mincho")
   endif()
+  get_filename_component(_name "${font}" NAME)
+  list(APPEND PELMARK_WEB_FONT_FILES "${PELMARK_WEB_FONTS_DIR}/${_name}")
 endforeach()
-file(MAKE_DIRECTORY "${PELMARK_WEB_FONTS_DIR}")
-file(COPY ${_web_fonts} DESTINATION "${PELMARK_WEB_FONTS_DIR}")
+file(GLOB_RECURSE _web_text_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.h")
+add_custom_command(OUTPUT ${PELMARK_WEB_FONT_FILES}
+  COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/web/subset_fonts.py" "${PELMARK_WEB_FONTS_DIR}"
+          "${CMAKE_SOURCE_DIR}/src" ${_web_fonts}
+  DEPENDS "${CMAKE_SOURCE_DIR}/web/subset_fonts.py" ${_web_fonts} ${_web_text_sources}
+  COMMENT "Cutting the page's fonts down to the game's characters")
+add_custom_target(pelmark_web_fonts DEPENDS ${PELMARK_WEB_FONT_FILES})
 
 # Makes `target` the page: pelmark.html (from web/shell.html) with .js, .wasm and the preloaded .data.
 function(pelmark_web_page target)
@@ -79,5 +88,6 @@ function(pelmark_web_page target)
   # Relink (and repack the .data) when the shell or the shipped files change.
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${data_files})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${data_files} ${PELMARK_WEB_FONT_FILES})
+  add_dependencies(${target} pelmark_web_fonts)
 endfunction()

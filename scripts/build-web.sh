@@ -4,7 +4,8 @@
 # not there yet (scripts/build-web-deps.sh, about ten minutes once; reused after that).
 #
 #   scripts/build-web.sh [--install-packages]
-#     --install-packages   apt-get install what the build needs (emscripten, dpkg-dev, the IPA fonts)
+#     --install-packages   apt-get install what the build needs (emscripten, dpkg-dev, the IPA fonts,
+#                          fontTools to cut the fonts down)
 #   PELMARK_WEB_BUILD=DIR    build folder (default build-web/)
 #   PELMARK_WEB_PREFIX=DIR   the libraries' prefix (default ~/.cache/pelmark-web-deps)
 #   PELMARK_WEB_JOBS=N       parallel jobs (default 2)
@@ -21,7 +22,7 @@ export PELMARK_WEB_JOBS=$JOBS
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export EMCC_SKIP_SANITY_CHECK=1
 
-PACKAGES=(emscripten dpkg-dev cmake fonts-ipafont-gothic fonts-ipafont-mincho)
+PACKAGES=(emscripten dpkg-dev cmake fonts-ipafont-gothic fonts-ipafont-mincho python3-fonttools)
 if [[ ${1:-} == --install-packages ]]; then
   missing=()
   for p in "${PACKAGES[@]}"; do

@@ -19,11 +19,60 @@ const VIEWPORT = { width: 720, height: 800 };
 const GAME_W = 480;
 const GAME_H = 640;
 
+// Below this many shown frames a second even the catch-up passes cannot keep 60 passes a second
+// (src/platform/web/pacing.cpp runs at most 8 passes per shown frame); a machine that slow (a
+// software-rendered browser on a busy machine) skips the rate checks rather than failing them.
+const MIN_SHOWN_FOR_RATE = 9;
+
 const results = [];
 function check(name, ok, detail) {
   results.push({ name, ok: !!ok });
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
   return ok;
+}
+function skip(name, why) {
+  results.push({ name, ok: true, skipped: true });
+  console.log(`skip ${name}: ${why}`);
+}
+
+// Game passes and shown animation frames per second on `page`, over `ms`.
+async function measureRate(page, ms = 3000) {
+  return page.evaluate(async (ms) => {
+    const p0 = Module.pelmarkPasses, f0 = Module.pelmarkFramesShown || 0, t0 = performance.now();
+    await new Promise((r) => setTimeout(r, ms));
+    const dt = (performance.now() - t0) / 1000;
+    return { passes: (Module.pelmarkPasses - p0) / dt, shown: ((Module.pelmarkFramesShown || 0) - f0) / dt };
+  }, ms);
+}
+
+function checkRate(name, rate) {
+  const detail = `${rate.passes.toFixed(1)} passes/s, ${rate.shown.toFixed(1)} frames shown/s`;
+  if (rate.passes > 63) return check(name, false, detail + ' (faster than the game)');
+  if (rate.shown < MIN_SHOWN_FOR_RATE) return skip(name, detail + ' (the browser shows too few frames here)');
+  return check(name, rate.passes >= 57, detail);
+}
+
+const CHROMIUM_ARGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader',
+  '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run',
+];
+
+// Loads the game in a new page whose animation frames come `hz` times a second (a display of that
+// refresh rate) and measures its pass rate on the title screen.
+async function rateWithDisplayAt(context, url, hz) {
+  const page = await context.newPage();
+  try {
+    await page.addInitScript((hz) => {
+      window.requestAnimationFrame = (cb) => setTimeout(() => cb(performance.now()), 1000 / hz);
+    }, hz);
+    await page.goto(url + 'pelmark.html', { waitUntil: 'load' });
+    await page.waitForFunction(() => typeof Module !== 'undefined' && (Module.pelmarkPasses || 0) > 0, null, { timeout: 60000 });
+    await sleep(1500);
+    return await measureRate(page);
+  } finally {
+    await page.close();
+  }
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -42,13 +91,14 @@ async function analyse(page, png, maskName, since) {
     g.drawImage(img, 0, 0, W, H);
     const d = g.getImageData(0, 0, W, H).data;
     const mask = new Uint8Array(W * H);
-    let nonBlack = 0, blue = 0, countDigit = 0, dropLike = 0;
+    let nonBlack = 0, blue = 0, light = 0, countDigit = 0, dropLike = 0;
     for (let y = 0; y < H; y++) {
       for (let x = 0; x < W; x++) {
         const i = (y * W + x) * 4;
         const r = d[i], gr = d[i + 1], b = d[i + 2];
         if (r + gr + b > 30) nonBlack++;
         if (b > r + 60 && b > 150) blue++;
+        if (r > 180 && gr > 180 && b > 180) light++;
         // The countdown's big digits are yellow to orange, in the middle of the screen.
         if (x >= 140 && x < 340 && y >= 200 && y < 420 && r > 200 && gr > 120 && b < 110) countDigit++;
         // Drops in the upper field (not the clock box): red bodies, or the dark rim of blue ones.
@@ -68,7 +118,7 @@ async function analyse(page, png, maskName, since) {
     const prev = since ? window.pelmarkMasks[since] : null;
     if (prev) for (let k = 0; k < mask.length; k++) moved += mask[k] !== prev[k] ? 1 : 0;
     if (maskName) window.pelmarkMasks[maskName] = mask;
-    return { nonBlack: nonBlack / (W * H), blue: blue / (W * H), countDigit, dropLike, moved };
+    return { nonBlack: nonBlack / (W * H), blue: blue / (W * H), light: light / (W * H), countDigit, dropLike, moved };
   }, { b64: png.toString('base64'), W: GAME_W, H: GAME_H, maskName: maskName || null, since: since || null });
 }
 
@@ -108,11 +158,7 @@ async function main() {
     executablePath: CHROMIUM,
     headless: true,
     viewport: VIEWPORT,
-    args: [
-      '--headless', '--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run',
-    ],
+    args: CHROMIUM_ARGS,
   });
   const errors = [];
   try {
@@ -142,16 +188,24 @@ async function main() {
     const title = await waitForScreen(page, 'title', (s) => s.nonBlack > 0.5, 30000);
     check('title screen is drawn', title, title && `non-black ${(title.nonBlack * 100).toFixed(0)}%`);
 
-    // Frame rate: game passes (60 a second by design) and animation frames shown, over 3 s.
-    const rate = await page.evaluate(async () => {
-      const p0 = Module.pelmarkPasses, f0 = Module.pelmarkFramesShown || 0, t0 = performance.now();
-      await new Promise((r) => setTimeout(r, 3000));
-      const dt = (performance.now() - t0) / 1000;
-      return { passes: (Module.pelmarkPasses - p0) / dt, shown: ((Module.pelmarkFramesShown || 0) - f0) / dt };
-    });
-    check('game runs 60 passes a second', rate.passes > 54 && rate.passes < 66,
-      `${rate.passes.toFixed(1)} passes/s, ${rate.shown.toFixed(1)} frames shown/s`);
+    // Frame rate: game passes (60 a second by design) and animation frames shown.
+    const rate = await measureRate(page);
+    checkRate('game runs 60 passes a second', rate);
     fs.writeFileSync(path.join(SHOTS, 'frame-rate.json'), JSON.stringify(rate, null, 2) + '\n');
+
+    // The sound room (S on the title) draws its Japanese captions with the fonts the page ships;
+    // Escape leads back to the title.
+    await page.keyboard.down('s');
+    await sleep(100);
+    await page.keyboard.up('s');
+    const room = await waitForScreen(page, 'sound-room', (s) => s.blue < 0.5 && s.light > 0.01 && s.light < 0.4, 8000);
+    check('sound room shows its texts', room, room && `text pixels ${(room.light * 100).toFixed(1)}%`);
+    await page.keyboard.down('Escape');
+    await sleep(100);
+    await page.keyboard.up('Escape');
+    const back = await waitForScreen(page, 'title-again', (s) => s.nonBlack > 0.5 && s.light > 0.4, 8000);
+    check('Escape leads back to the title', back);
+    await sleep(500);
 
     // The start button is at (240, 440) in the game picture. The title starts the game on the
     // second frame of a press, so the button is held for about three frames.
@@ -192,6 +246,12 @@ async function main() {
       `passes ${held0} -> ${held1} while blurred, ${resumed} after`);
 
     check('no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
+    await page.close();
+
+    // The same 60 passes a second on displays of other refresh rates.
+    for (const hz of [30, 120]) {
+      checkRate(`60 passes a second with a ${hz} Hz display`, await rateWithDisplayAt(context, url, hz));
+    }
   } finally {
     await context.close();
     server.close();
@@ -199,13 +259,18 @@ async function main() {
   }
 }
 
+function summary(extraFailed) {
+  const skipped = results.filter((r) => r.skipped).length;
+  const failed = results.filter((r) => !r.ok).length + extraFailed;
+  const passed = results.length - skipped - failed + extraFailed;
+  console.log(`${passed} passed, ${failed} failed` + (skipped ? `, ${skipped} skipped` : ''));
+  return failed;
+}
+
 main().then(() => {
-  const failed = results.filter((r) => !r.ok).length;
-  console.log(`${results.length - failed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
+  process.exit(summary(0) ? 1 : 0);
 }, (err) => {
   console.error(`web test: ${err.stack || err}`);
-  const passed = results.filter((r) => r.ok).length;
-  console.log(`${passed} passed, ${results.length - passed + 1} failed`);
+  summary(1);
   process.exit(1);
 });

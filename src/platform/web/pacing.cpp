@@ -30,8 +30,12 @@ EM_JS(void, PelmarkCountPass, (int shown), {
 constexpr double kPeriod = 1000.0 / 60.0;
 // An animation frame this close before a pass is due counts as on time (frame times jitter).
 constexpr double kEarly = kPeriod / 4.0;
-// Passes run back to back without showing a frame at most this many times in a row.
-constexpr int kMaxUnshown = 4;
+// Passes run back to back without showing a frame at most this many times in a row: enough to
+// keep 60 passes a second on a display (or a busy machine) giving 8 frames a second.
+constexpr int kMaxUnshown = 7;
+// A loop further behind than this (a hidden tab, a long stall) starts a new schedule instead of
+// rushing to catch up.
+constexpr double kFarBehind = 8 * kPeriod;
 
 double due = 0.0;  // time the next pass should start
 int unshown = 0;
@@ -46,8 +50,7 @@ void WaitForNextTick() {
     double now = emscripten_get_now();
     if (due == 0.0) due = now;
     due += kPeriod;
-    // Far behind (the tab was hidden, a long load): start a new schedule rather than rush to catch up.
-    if (now > due + 4 * kPeriod) due = now;
+    if (now > due + kFarBehind) due = now;
     if (now >= due - kEarly && unshown < kMaxUnshown) {
         ++unshown;
         PelmarkCountPass(0);
