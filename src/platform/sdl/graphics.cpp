@@ -184,11 +184,24 @@ void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, b
     Image* image = DrawableImage(handle);
     if (image == nullptr) return;
     TraceDraw(*image, "centre", x, y, scale);
+    // A scale that is not a finite, sane number (a drop showing 0 asks for an infinite one) draws
+    // nothing rather than a picture the size of the universe.
+    if (!std::isfinite(scale) || std::abs(scale) > 1000.0 || !std::isfinite(angle)) return;
     SDL_Texture* texture = image->sheet->texture;
     detail::ApplyBlend(texture, transparent);
     const float w = static_cast<float>(image->source.w * scale);
     const float h = static_cast<float>(image->source.h * scale);
     const SDL_FRect dst{x - w / 2.0f, y - h / 2.0f, w, h};
+    if (angle == 0.0 && !flipped) {
+        // The plain scaled copy covering every pixel the picture touches: no seam against shapes drawn
+        // at whole pixels beside it (the title's closing iris), and cheaper than the rotating path.
+        const int left = static_cast<int>(std::floor(dst.x));
+        const int top = static_cast<int>(std::floor(dst.y));
+        const SDL_Rect whole{left, top, static_cast<int>(std::ceil(dst.x + w)) - left,
+                             static_cast<int>(std::ceil(dst.y + h)) - top};
+        SDL_RenderCopy(detail::GetRenderer(), texture, &image->source, &whole);
+        return;
+    }
     SDL_RenderCopyExF(detail::GetRenderer(), texture, &image->source, &dst, angle * 180.0 / M_PI, nullptr,
                       flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
