@@ -10,6 +10,9 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/font.h"
 #include "platform/internal.h"
@@ -279,6 +282,12 @@ int Start() {
     SystemState& s = S();
     if (s.started) return 0;
     const StartOptions& options = detail::Options();
+#if defined(__GLIBC__)
+    // Music decoded into memory takes megabytes a track. By default glibc raises its threshold for
+    // giving a block its own mapping each time such a block is freed, so later tracks come from the
+    // heap and what they leave behind stays resident: every visit to the sound room added to it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     s.startError.clear();
     s.headless = options.headless;
     s.closed = false;
