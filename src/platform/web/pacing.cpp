@@ -34,8 +34,8 @@ constexpr double kEarly = kPeriod / 4.0;
 // keep 60 passes a second on a display (or a busy machine) giving 8 frames a second.
 constexpr int kMaxUnshown = 7;
 // A loop further behind than this (a hidden tab, a long stall) starts a new schedule instead of
-// rushing to catch up.
-constexpr double kFarBehind = 8 * kPeriod;
+// rushing to catch up; shorter hitches of a slow display are made up over the next frames.
+constexpr double kFarBehind = 15 * kPeriod;
 
 double due = 0.0;  // time the next pass should start
 int unshown = 0;
