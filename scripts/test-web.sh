@@ -4,7 +4,8 @@
 #
 #   scripts/test-web.sh [--build] [--install-packages]
 #     --build              run scripts/build-web.sh first
-#     --install-packages   apt-get install chromium (and, with --build, the web build's packages)
+#     --install-packages   apt-get install chromium (and, with --build, the web build's packages);
+#                          as root a missing chromium is installed anyway
 #   PELMARK_WEB_BUILD=DIR  the build folder (default build-web/)
 set -euo pipefail
 
@@ -19,7 +20,7 @@ for arg in "$@"; do
   esac
 done
 
-if ((install)) && [[ ! -x /usr/bin/chromium ]]; then
+if [[ ! -x /usr/bin/chromium ]] && { ((install)) || [[ $(id -u) == 0 ]]; }; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends chromium
 fi
