@@ -1,10 +1,13 @@
 // A drop's construction, its answer to changes of its number, and the numbers behind its drawing.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
+#include <string>
 
 #include "field_fixture.h"
 #include "object/sprash.h"
+#include "platform/graphics.h"
 
 namespace {
 
@@ -154,3 +157,41 @@ TEST(SplashDrawing, FrameFollowsTheLifeLeft) {
 }
 
 }  // namespace
+
+// What a player sees of a drop: its frame at its centre, its number just left of the centre and the
+// combo count below right, at whole pixels.
+TEST_F(DropTest, DrawsItsFrameNumberAndComboWhereThePlayerReadsThem) {
+    CObjectMgr mgr;  // the two fonts
+    int sheet[25];
+    if (!FieldPlatformStarted || platform::LoadTiles("pic/drop_red.png", 25, 5, 5, 160, 160, sheet) != 0 ||
+        mgr.fonts[0] <= 0 || mgr.fonts[1] <= 0) {
+        GTEST_SKIP() << "needs the headless platform, the drop sheet and the fonts";
+    }
+    const struct {
+        double value;
+        int combo;
+        int animCount;
+        std::string expected;  // the pass's trace events in drawing order, the scale left out
+    } cases[] = {
+        {9, 0, 7,
+         R"([{"op":"draw_image","file":"pic/drop_red.png","tile":1,"at":"centre","x":100,"y":300},)"
+         R"({"op":"draw_text","text":"9","x":95,"y":290}])"},
+        {10, 2, 124,
+         R"([{"op":"draw_image","file":"pic/drop_red.png","tile":24,"at":"centre","x":100,"y":300},)"
+         R"({"op":"draw_text","text":"10","x":88,"y":290},{"op":"draw_text","text":"2+","x":112,"y":310}])"},
+        {100, 14, 0,
+         R"([{"op":"draw_image","file":"pic/drop_red.png","tile":0,"at":"centre","x":100,"y":300},)"
+         R"({"op":"draw_text","text":"100","x":88,"y":290},{"op":"draw_text","text":"14+","x":112,"y":310}])"},
+    };
+    for (const auto& c : cases) {
+        CEnemy drop(100, 300.7, 0, sheet, sounds, mgr.fonts);
+        drop.value = drop.subValue = c.value;
+        drop.comboCount = c.combo;
+        drop.animCount = c.animCount;
+        const std::string line = TracedDrawing([&] { drop.Draw(); });
+        const std::string events =
+            std::regex_replace(line.substr(line.find('[')), std::regex(R"(,"scale":[^,}]*)"), "");
+        EXPECT_EQ(events, c.expected + "}") << c.value;
+    }
+    for (int handle : sheet) platform::ReleaseHandle(handle);
+}

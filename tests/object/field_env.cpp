@@ -24,7 +24,7 @@ public:
         options.seedGiven = true;
         FieldTracePath = "/tmp/pelmark_object_test_" + std::to_string(getpid()) + ".jsonl";
         options.traceFile = FieldTracePath;
-        options.traceOps = {"draw_image"};
+        options.traceOps = {"draw_image", "draw_text"};
         platform::SetStartOptions(options);
         started_ = platform::Start() == 0;
         FieldPlatformStarted = started_;

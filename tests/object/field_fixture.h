@@ -3,6 +3,9 @@
 // and ways to put drops, shots and fragments exactly where a case needs them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "object/enemy.h"
 #include "object/object_mgr.h"
 #include "object/player.h"
+#include "platform/trace.h"
 
 // Fake sound handles in the play scene's order: combo_01..combo_10 = 101..110, babble 111, spread 112.
 inline constexpr int kCombo1 = 101;
@@ -21,6 +25,18 @@ inline constexpr int kSpread = 112;
 // Set by the test environment: whether the platform runs headless, and where it traces drawn images.
 extern bool FieldPlatformStarted;
 extern std::string FieldTracePath;
+
+// The trace line of everything `draw` drew (images and text, in order).
+inline std::string TracedDrawing(const std::function<void()>& draw) {
+    platform::trace::EndPass("before");
+    draw();
+    platform::trace::EndPass("draw");
+    std::fflush(nullptr);
+    std::ifstream file(FieldTracePath);
+    std::string line, last;
+    while (std::getline(file, line)) last = line;
+    return last;
+}
 
 inline std::vector<int>& PlayedSounds() {
     static std::vector<int> played;

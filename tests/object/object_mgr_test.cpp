@@ -313,17 +313,11 @@ TEST_F(ObjectMgrTest, OneUpdateClearsTwoMissionsAndStopsJudgingAtLevelThree) {
     EXPECT_EQ(after.objects[0]->value, 105.0);
 }
 
-// The x of every image drawn between two trace marks, in drawing order.
+// The x of every image drawn by `draw`, in drawing order.
 std::vector<int> DrawnXs(const std::function<void()>& draw) {
-    platform::trace::EndPass("before");
-    draw();
-    platform::trace::EndPass("draw");
-    std::fflush(nullptr);
-    std::ifstream file(FieldTracePath);
-    std::string line, last;
-    while (std::getline(file, line)) last = line;
+    const std::string last = TracedDrawing(draw);
     std::vector<int> xs;
-    const std::regex x(R"("x":(-?\d+))");
+    const std::regex x(R"("op":"draw_image"[^}]*"x":(-?\d+))");
     for (auto it = std::sregex_iterator(last.begin(), last.end(), x); it != std::sregex_iterator(); ++it) {
         xs.push_back(std::stoi((*it)[1]));
     }
