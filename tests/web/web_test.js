@@ -60,6 +60,53 @@ const CHROMIUM_ARGS = [
   '--disable-component-update', '--disable-sync', '--no-first-run',
 ];
 
+// A browser without the autoplay exemption: the page's audio starts held back. The game runs
+// meanwhile; the first click starts the sound.
+async function audioHeldUntilClick(context, url) {
+  const page = await context.newPage();
+  try {
+    await page.addInitScript(() => {
+      const Native = window.AudioContext;
+      window.AudioContext = function (...args) {
+        const ctx = new Native(...args);
+        ctx.suspend();
+        return ctx;
+      };
+      window.AudioContext.prototype = Native.prototype;
+    });
+    await page.goto(url + 'pelmark.html', { waitUntil: 'load' });
+    await page.waitForFunction(() => typeof Module !== 'undefined' && (Module.pelmarkPasses || 0) > 0, null, { timeout: 60000 });
+    await sleep(1000);
+    const before = await page.evaluate(() => ({ state: Module.SDL2.audioContext.state, passes: Module.pelmarkPasses }));
+    await sleep(500);
+    const passesLater = await page.evaluate(() => Module.pelmarkPasses);
+    check('without a click the audio waits and the game runs', before.state === 'suspended' && passesLater > before.passes,
+      `AudioContext ${before.state}, passes ${before.passes} -> ${passesLater}`);
+    // A click away from the start button (the title only makes a ripple there).
+    const box = await page.locator('#canvas').boundingBox();
+    const scale = box.width / GAME_W;
+    await page.mouse.click(box.x + 60 * scale, box.y + 300 * scale);
+    const after = await page.evaluate(async () => {
+      const sdl = Module.SDL2;
+      const analyser = sdl.audioContext.createAnalyser();
+      sdl.audio.scriptProcessorNode.connect(analyser);
+      const buf = new Float32Array(analyser.fftSize);
+      let peak = 0;
+      const end = performance.now() + 3000;
+      while (performance.now() < end && peak < 0.02) {
+        await new Promise((r) => setTimeout(r, 50));
+        analyser.getFloatTimeDomainData(buf);
+        for (const v of buf) peak = Math.max(peak, Math.abs(v));
+      }
+      return { state: sdl.audioContext.state, peak };
+    });
+    check('the first click starts the sound (the title music)', after.state === 'running' && after.peak >= 0.02,
+      `AudioContext ${after.state}, peak ${after.peak.toFixed(3)}`);
+  } finally {
+    await page.close();
+  }
+}
+
 async function pressKey(page, key) {
   await page.keyboard.down(key);
   await sleep(100);
@@ -230,6 +277,25 @@ async function main() {
     await page.mouse.up();
     const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
     check('audio runs after the click', audio === 'running', `AudioContext ${audio}`);
+    // What the mixer hands the browser is heard: the start sound, the countdown cues, the music.
+    const peak = await page.evaluate(async () => {
+      const sdl = Module.SDL2;
+      const node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+      if (!node) return -1;
+      const analyser = sdl.audioContext.createAnalyser();
+      node.connect(analyser);
+      const buf = new Float32Array(analyser.fftSize);
+      let peak = 0;
+      const end = performance.now() + 3000;
+      while (performance.now() < end && peak < 0.02) {
+        await new Promise((r) => setTimeout(r, 50));
+        analyser.getFloatTimeDomainData(buf);
+        for (const v of buf) peak = Math.max(peak, Math.abs(v));
+      }
+      node.disconnect(analyser);
+      return peak;
+    });
+    check('sound comes out', peak >= 0.02, `peak ${peak.toFixed(3)}`);
 
     const countdown = await waitForScreen(page, 'countdown', (s) => s.blue > 0.5 && s.countDigit > 400, 8000, 100);
     check('countdown shows after the click', countdown, countdown && `digit pixels ${countdown.countDigit}`);
@@ -259,6 +325,8 @@ async function main() {
 
     check('no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
     await page.close();
+
+    await audioHeldUntilClick(context, url);
 
     // The same 60 passes a second on displays of other refresh rates.
     for (const hz of [30, 120]) {
