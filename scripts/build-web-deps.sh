@@ -97,7 +97,7 @@ EOF
 # Unpacks the Debian source of package $1 under $WORK/src and prints its folder.
 fetch_source() {
   local pkg=$1 dir
-  dir=$(find "$WORK/src" -maxdepth 2 -name ".pelmark-source-$pkg" -printf '%h\n' 2>/dev/null | head -n1)
+  dir=$(find "$WORK/src/$pkg" -maxdepth 2 -name ".pelmark-source-$pkg" -printf '%h\n' 2>/dev/null | head -n1)
   if [[ -n $dir ]]; then echo "$dir"; return; fi
   [[ -n "${APT_CONFIG:-}" ]] || setup_apt
   mkdir -p "$WORK/src/$pkg"
