@@ -23,11 +23,27 @@ if [ "$CASE" = display ]; then
   exit 0
 fi
 
-DISPLAY_NUMBER=$(( 150 + $$ % 100 ))
-export DISPLAY=":$DISPLAY_NUMBER"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself, so runs side by side never share one.
+rm -f display.txt
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>display.txt >/dev/null 2>&1 &
 XVFB=$!
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+export DISPLAY=":$(cat display.txt)"
+
+# A sanitizer build: SDL loads the GL driver and unloads it at exit, and what the driver leaks can
+# then no longer be named for the suppressions of tests/lsan.supp. Loading the driver up front keeps
+# it named; the game itself is unchanged.
+if ldd "$GAME" | grep -q libasan; then
+  ASAN_LIB=$(ldd "$GAME" | awk '/libasan/ {print $1; exit}')
+  PRELOAD="$ASAN_LIB"
+  for lib in libGLX_mesa.so.0 libEGL_mesa.so.0 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so; do
+    if [ -e "$lib" ] || ldconfig -p | grep -q "$lib"; then PRELOAD="$PRELOAD $lib"; fi
+  done
+  GAME_ENV="LD_PRELOAD=$PRELOAD"
+else
+  GAME_ENV="PELMARK_PLAIN_BUILD=1"
+fi
 GAME_PID=""
 OTHER_PID=""
 cleanup() {
@@ -40,7 +56,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev
 
 WINDOW=""
 start_game() {
-  "$GAME" >game-out.txt 2>game-err.txt &
+  env "$GAME_ENV" "$GAME" >game-out.txt 2>game-err.txt &
   GAME_PID=$!
   WINDOW=$(timeout 20 xdotool search --sync --name '^Pelmark!$' | head -n 1)
   [ -n "$WINDOW" ] || { echo "FAIL: no window named Pelmark!"; cat game-err.txt; exit 1; }
@@ -150,6 +166,7 @@ case "$CASE" in
     A=$(picture_sum a.png); sleep 0.3; B=$(picture_sum b.png)
     [ "$A" != "$B" ] || { echo "FAIL: the title does not move while focused"; exit 1; }
     # A second client's window takes the focus.
+    rm -f hold
     mkfifo hold
     /usr/bin/python3 "$HERE/other_window.py" <hold >other.txt &
     OTHER_PID=$!
