@@ -51,7 +51,9 @@ public:
         Slot& s = slots_[slot];
         std::unique_ptr<T> item = std::move(s.item);
         s.generation = (s.generation + 1) & kGenerationMask;
-        free_.push_back(slot);
+        // A slot whose generations have run out is retired rather than reused, so a handle kept
+        // long after its release can never match a later resource.
+        if (s.generation != 0) free_.push_back(slot);
         return item;
     }
 
@@ -68,7 +70,11 @@ public:
         }
     }
 
-    std::size_t Count() const { return slots_.size() - free_.size(); }
+    std::size_t Count() const {
+        std::size_t live = 0;
+        for (const Slot& s : slots_) live += s.item ? 1 : 0;
+        return live;
+    }
 
 private:
     static constexpr int kSlotBits = 16;
