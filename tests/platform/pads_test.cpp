@@ -1,5 +1,6 @@
 // Joypads on the real device path, with SDL's virtual joysticks standing in for hardware.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +12,14 @@ namespace {
 class VirtualPads : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // The real platform loads the GL driver and SDL unloads it again at shutdown; what the
+        // driver leaks can then not be named for the suppressions in tests/lsan.supp. Kept loaded.
+        for (const char* lib :
+             {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+            dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+        }
+#endif
         // The real game's platform (not headless), on whatever video driver the test run names.
         platform::SetStartOptions({});
         // The offscreen window never has the focus, and SDL drops pad presses of unfocused programs.
