@@ -20,7 +20,12 @@ cleanup() {
 trap cleanup EXIT
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
 
-(cd "$WORKDIR" && exec "$GAME") &
+# A sanitizer build: keep the GL driver that SDL loads and unloads named for tests/lsan.supp.
+GAME_ENV="PELMARK_PLAIN_BUILD=1"
+if ldd "$GAME" | grep -q libasan; then
+  GAME_ENV="LD_PRELOAD=$(ldd "$GAME" | awk '/libasan/ {print $1; exit}') libGLX_mesa.so.0 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
+fi
+(cd "$WORKDIR" && exec env "$GAME_ENV" "$GAME") &
 GAME_PID=$!
 WINDOW=$(timeout 20 xdotool search --sync --name '^Pelmark!$' | head -n 1)
 [ -n "$WINDOW" ] || { echo "smoke: no window named Pelmark!"; exit 1; }
