@@ -36,7 +36,7 @@ function skip(name, why) {
 }
 
 // Game passes and shown animation frames per second on `page`, over `ms`.
-async function measureRate(page, ms = 3000) {
+async function measureRate(page, ms = 5000) {
   return page.evaluate(async (ms) => {
     const p0 = Module.pelmarkPasses, f0 = Module.pelmarkFramesShown || 0, t0 = performance.now();
     await new Promise((r) => setTimeout(r, ms));
