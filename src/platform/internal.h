@@ -51,4 +51,7 @@ private:
     std::string json_;
 };
 
+// An event with no fields.
+inline void Emit(std::string_view op) { Event event(op); }
+
 }  // namespace platform::trace

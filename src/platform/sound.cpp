@@ -193,7 +193,7 @@ int ReleaseSound(Handle h) {
 }
 
 void ReleaseAllSounds() {
-    if (trace::OpEnabled("release_all_sounds")) trace::Event("release_all_sounds");
+    if (trace::OpEnabled("release_all_sounds")) trace::Emit("release_all_sounds");
     AudioState& st = State();
     st.sounds.ForEach([](Handle, Sound& s) { StopVoices(s); });
     st.sounds.Clear();

@@ -228,11 +228,11 @@ void DrawCircle(int x, int y, int radius, Colour colour, bool filled, int thickn
     std::vector<SDL_Rect> runs;
     runs.reserve(static_cast<std::size_t>(2 * radius + 1) * 2);
     for (int dy = -radius; dy <= radius; ++dy) {
-        const int outerHalf = static_cast<int>(std::sqrt(static_cast<double>(radius) * radius - dy * dy) + 0.5);
+        const int outerHalf = static_cast<int>(std::lround(std::sqrt(static_cast<double>(radius) * radius - dy * dy)));
         if (inner < 0 || std::abs(dy) > inner) {
             runs.push_back({x - outerHalf, y + dy, 2 * outerHalf + 1, 1});
         } else {
-            const int innerHalf = static_cast<int>(std::sqrt(static_cast<double>(inner) * inner - dy * dy) + 0.5);
+            const int innerHalf = static_cast<int>(std::lround(std::sqrt(static_cast<double>(inner) * inner - dy * dy)));
             const int width = outerHalf - innerHalf;
             if (width <= 0) continue;
             runs.push_back({x - outerHalf, y + dy, width, 1});
@@ -276,7 +276,7 @@ int ReleaseHandle(Handle handle) {
 }
 
 void ReleaseAllImages() {
-    trace::Event("release_all_images");
+    trace::Emit("release_all_images");
     Images().Clear();
 }
 

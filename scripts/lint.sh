@@ -1,0 +1,18 @@
+#!/bin/sh
+# Source hygiene: clang-format and clang-tidy over the game and platform sources.
+# Usage: scripts/lint.sh [build-dir-with-compile_commands]   (default: build-lint/, configured here)
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-lint}
+if [ ! -f "$BUILD/compile_commands.json" ]; then
+  # clang-tidy reads the compile commands; configure with clang so every flag is one it knows.
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DPELMARK_BUILD_BENCH=OFF >/dev/null
+fi
+FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/web/')
+echo "lint: clang-format"
+# shellcheck disable=SC2086
+clang-format --dry-run --Werror $FILES
+echo "lint: clang-tidy"
+# shellcheck disable=SC2086
+printf '%s\n' $FILES | grep '\.cpp$' | xargs -P"$(nproc)" -n4 clang-tidy -p "$BUILD" --quiet
+echo "lint: clean"
