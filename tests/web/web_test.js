@@ -35,20 +35,36 @@ function skip(name, why) {
   console.log(`skip ${name}: ${why}`);
 }
 
-// Game passes and shown animation frames per second on `page`, over `ms`.
+// Game passes and shown animation frames per second on `page`, over `ms`. The game treats a stall
+// of more than 1/4 s (a hidden tab, a machine busy elsewhere) as a pause rather than running the
+// missed passes, so the time beyond 1/4 s of each gap between animation frames is left out.
 async function measureRate(page, ms = 5000) {
   return page.evaluate(async (ms) => {
     const p0 = Module.pelmarkPasses, f0 = Module.pelmarkFramesShown || 0, t0 = performance.now();
-    await new Promise((r) => setTimeout(r, ms));
-    const dt = (performance.now() - t0) / 1000;
-    return { passes: (Module.pelmarkPasses - p0) / dt, shown: ((Module.pelmarkFramesShown || 0) - f0) / dt };
+    let last = t0, stalled = 0;
+    await new Promise((resolve) => {
+      function frame() {
+        const now = performance.now();
+        stalled += Math.max(0, now - last - 250);
+        last = now;
+        if (now - t0 < ms) requestAnimationFrame(frame); else resolve();
+      }
+      requestAnimationFrame(frame);
+    });
+    const dt = (performance.now() - t0 - stalled) / 1000;
+    return {
+      passes: (Module.pelmarkPasses - p0) / dt,
+      shown: ((Module.pelmarkFramesShown || 0) - f0) / dt,
+      stalledMs: Math.round(stalled),
+    };
   }, ms);
 }
 
 // A loop tied to the display would run at the display's rate (30, 120) or at the frames shown; the
 // margin below 60 allows for a busy machine's hitches that the catch-up has not yet made up.
 function checkRate(name, rate) {
-  const detail = `${rate.passes.toFixed(1)} passes/s, ${rate.shown.toFixed(1)} frames shown/s`;
+  const detail = `${rate.passes.toFixed(1)} passes/s, ${rate.shown.toFixed(1)} frames shown/s` +
+    (rate.stalledMs ? ` (stalls of ${rate.stalledMs} ms left out)` : '');
   if (rate.passes > 66) return check(name, false, detail + ' (faster than the game)');
   if (rate.shown < MIN_SHOWN_FOR_RATE) return skip(name, detail + ' (the browser shows too few frames here)');
   return check(name, rate.passes >= 50, detail);
@@ -59,6 +75,28 @@ const CHROMIUM_ARGS = [
   '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run',
 ];
+
+// The loudest sample the game's audio output reaches within up to 3 s (stops at 0.02), read with an
+// analyser on SDL's audio node; -1 without an audio device.
+async function soundPeak(page) {
+  return page.evaluate(async () => {
+    const sdl = Module.SDL2;
+    const node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+    if (!node) return -1;
+    const analyser = sdl.audioContext.createAnalyser();
+    node.connect(analyser);
+    const buf = new Float32Array(analyser.fftSize);
+    let peak = 0;
+    const end = performance.now() + 3000;
+    while (performance.now() < end && peak < 0.02) {
+      await new Promise((r) => setTimeout(r, 50));
+      analyser.getFloatTimeDomainData(buf);
+      for (const v of buf) peak = Math.max(peak, Math.abs(v));
+    }
+    node.disconnect(analyser);
+    return peak;
+  });
+}
 
 // A browser without the autoplay exemption: the page's audio starts held back. The game runs
 // meanwhile; the first click starts the sound.
@@ -86,20 +124,8 @@ async function audioHeldUntilClick(context, url) {
     const box = await page.locator('#canvas').boundingBox();
     const scale = box.width / GAME_W;
     await page.mouse.click(box.x + 60 * scale, box.y + 300 * scale);
-    const after = await page.evaluate(async () => {
-      const sdl = Module.SDL2;
-      const analyser = sdl.audioContext.createAnalyser();
-      sdl.audio.scriptProcessorNode.connect(analyser);
-      const buf = new Float32Array(analyser.fftSize);
-      let peak = 0;
-      const end = performance.now() + 3000;
-      while (performance.now() < end && peak < 0.02) {
-        await new Promise((r) => setTimeout(r, 50));
-        analyser.getFloatTimeDomainData(buf);
-        for (const v of buf) peak = Math.max(peak, Math.abs(v));
-      }
-      return { state: sdl.audioContext.state, peak };
-    });
+    const after = { peak: await soundPeak(page) };
+    after.state = await page.evaluate(() => Module.SDL2.audioContext.state);
     check('the first click starts the sound (the title music)', after.state === 'running' && after.peak >= 0.02,
       `AudioContext ${after.state}, peak ${after.peak.toFixed(3)}`);
   } finally {
@@ -278,23 +304,7 @@ async function main() {
     const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
     check('audio runs after the click', audio === 'running', `AudioContext ${audio}`);
     // What the mixer hands the browser is heard: the start sound, the countdown cues, the music.
-    const peak = await page.evaluate(async () => {
-      const sdl = Module.SDL2;
-      const node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
-      if (!node) return -1;
-      const analyser = sdl.audioContext.createAnalyser();
-      node.connect(analyser);
-      const buf = new Float32Array(analyser.fftSize);
-      let peak = 0;
-      const end = performance.now() + 3000;
-      while (performance.now() < end && peak < 0.02) {
-        await new Promise((r) => setTimeout(r, 50));
-        analyser.getFloatTimeDomainData(buf);
-        for (const v of buf) peak = Math.max(peak, Math.abs(v));
-      }
-      node.disconnect(analyser);
-      return peak;
-    });
+    const peak = await soundPeak(page);
     check('sound comes out', peak >= 0.02, `peak ${peak.toFixed(3)}`);
 
     const countdown = await waitForScreen(page, 'countdown', (s) => s.blue > 0.5 && s.countDigit > 400, 8000, 100);
