@@ -303,15 +303,15 @@ async function main() {
     await page.mouse.up();
     const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
     check('audio runs after the click', audio === 'running', `AudioContext ${audio}`);
-    // What the mixer hands the browser is heard: the start sound, the countdown cues, the music.
-    const peak = await soundPeak(page);
-    check('sound comes out', peak >= 0.02, `peak ${peak.toFixed(3)}`);
 
     const countdown = await waitForScreen(page, 'countdown', (s) => s.blue > 0.5 && s.countDigit > 400, 8000, 100);
     check('countdown shows after the click', countdown, countdown && `digit pixels ${countdown.countDigit}`);
 
     const play = await waitForScreen(page, 'play', (s) => s.blue > 0.5 && s.countDigit === 0, 8000, 100);
     check('countdown ends and play starts', play);
+    // What the mixer hands the browser is heard (the play's music is streamed).
+    const peak = await soundPeak(page);
+    check('sound comes out', peak >= 0.02, `peak ${peak.toFixed(3)}`);
 
     // Drops fall into the field: drop-coloured pixels appear and move (the mission banner does not).
     const drops = await waitForScreen(page, 'drops', (s) => s.countDigit === 0 && s.dropLike > 500, 10000, 200);
