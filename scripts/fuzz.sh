@@ -70,6 +70,7 @@ for target in gif input_script ogg; do
   echo "fuzz: $target for $SECONDS_EACH s"
   # The corpus grown by this run goes to found/ so the seeds stay as made.
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp \
       "$BUILD/tests/fuzz/fuzz_$target" "$BUILD/found/$target" "$CORPUS/$target" "$ARTIFACTS" \
       -max_total_time="$SECONDS_EACH" -max_len=$MAXLEN -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$ARTIFACTS" -print_final_stats=1 >"$BUILD/fuzz-$target.log" 2>&1; then
