@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/background_decoder.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/output_device.h"
 #include "platform/audio/silent_sink.h"
@@ -49,6 +50,9 @@ struct AudioState {
     bool headless = false;
     audio::WavWriter wav;
     std::vector<std::int16_t> headlessBuffer;
+    // "Into memory" loads decode in the background once the platform has started (the page, which
+    // has no threads, decodes them at once).
+    std::unique_ptr<audio::BackgroundDecoder> backgroundDecoder;
 };
 
 AudioState& State() {
@@ -89,6 +93,23 @@ void StopOutput() {
     s.deviceOpen = false;
 }
 
+// Longest sound decoded in the background; anything claiming more is decoded now, as it arrives, so
+// a damaged length field can never make us reserve memory for hours of sound.
+constexpr std::int64_t kMaxBackgroundFrames = std::int64_t{15} * 60 * 48000;
+
+std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
+    AudioState& s = State();
+    if (!s.backgroundDecoder) return audio::LoadVorbisIntoMemory(path);
+    int rate = 0;
+    std::int64_t frames = 0;
+    auto decoder = audio::OpenVorbisDecoder(path, &rate, &frames);
+    if (!decoder) return nullptr;
+    if (frames <= 0 || frames > kMaxBackgroundFrames) return audio::DecodeIntoMemory(*decoder, rate, frames);
+    auto data = audio::MakePendingMemorySound(rate, frames);
+    s.backgroundDecoder->Submit(data, std::move(decoder));
+    return data;
+}
+
 }  // namespace
 
 void SetSoundLoadMode(SoundLoadMode mode) { State().loadMode = mode; }
@@ -99,7 +120,7 @@ Handle LoadSound(const char* file, int buffers) {
     if (path.empty()) return kInvalidHandle;
     std::shared_ptr<audio::SoundData> data = State().loadMode == SoundLoadMode::Stream
                                                  ? audio::OpenVorbisStream(path)
-                                                 : audio::LoadVorbisIntoMemory(path);
+                                                 : LoadIntoMemory(path);
     if (!data) return kInvalidHandle;
     auto sound = std::make_unique<Sound>();
     sound->data = std::move(data);
@@ -206,6 +227,7 @@ namespace platform::detail {
 void AudioStart(bool headless, const std::string& wavPath) {
     AudioState& s = State();
     StopOutput();
+    s.backgroundDecoder.reset();
     s.wav.Close();
     s.headless = headless;
 #ifdef __EMSCRIPTEN__
@@ -217,6 +239,9 @@ void AudioStart(bool headless, const std::string& wavPath) {
     // Plays started before now are dropped with the old mixer; their handles stay valid.
     s.sounds.ForEach([](Handle, Sound& sound) { sound.voices.clear(); });
     s.mixer = std::make_unique<audio::Mixer>(streaming);
+#ifndef __EMSCRIPTEN__
+    s.backgroundDecoder = std::make_unique<audio::BackgroundDecoder>();
+#endif
     if (headless) {
         if (!wavPath.empty()) s.wav.Open(wavPath, audio::kOutputRate, 2);
         return;
@@ -250,6 +275,7 @@ void AudioShutdown() {
     AudioState& s = State();
     StopOutput();
     s.sounds.Clear();
+    s.backgroundDecoder.reset();
     s.mixer.reset();
     s.wav.Close();
     s.headless = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/audio/stream_reader.h"
 
@@ -61,8 +62,16 @@ struct Mixer::Voice {
                 if (!loop || data->frames == 0) return Fetch::End;
                 nextIndex = (loopStart < 0 || loopStart >= data->frames) ? 0 : loopStart;
             }
-            out[0] = data->pcm[static_cast<std::size_t>(nextIndex) * 2];
-            out[1] = data->pcm[static_cast<std::size_t>(nextIndex) * 2 + 1];
+            // A sound still being decoded in the background: mixing on demand (headless runs) waits
+            // for its frames, so every run gives the same samples; the sound card's mix never waits
+            // and plays silence instead (the decoder is far ahead of real time, so it never has to).
+            while (onDemand && nextIndex >= data->ReadyFrames()) std::this_thread::yield();
+            if (nextIndex < data->ReadyFrames()) {
+                out[0] = data->pcm[static_cast<std::size_t>(nextIndex) * 2];
+                out[1] = data->pcm[static_cast<std::size_t>(nextIndex) * 2 + 1];
+            } else {
+                out[0] = out[1] = 0;
+            }
             ++nextIndex;
             return Fetch::Frame;
         }

@@ -1,5 +1,7 @@
 #include "platform/audio/pcm.h"
 
+#include <algorithm>
+
 namespace platform::audio {
 
 std::shared_ptr<SoundData> MakeMemorySound(std::vector<std::int16_t> stereoPcm, int rate) {
@@ -7,7 +9,29 @@ std::shared_ptr<SoundData> MakeMemorySound(std::vector<std::int16_t> stereoPcm, 
     data->rate = rate;
     data->frames = static_cast<std::int64_t>(stereoPcm.size() / 2);
     data->pcm = std::move(stereoPcm);
+    data->framesReady.store(data->frames, std::memory_order_release);
     return data;
+}
+
+std::shared_ptr<SoundData> MakePendingMemorySound(int rate, std::int64_t frames) {
+    auto data = std::make_shared<SoundData>();
+    data->rate = rate;
+    data->frames = frames;
+    data->pcm.assign(static_cast<std::size_t>(frames) * 2, 0);  // never reallocated: plays read it
+    return data;
+}
+
+void FillFromDecoder(const std::shared_ptr<SoundData>& data, PcmDecoder& decoder) {
+    constexpr int kChunk = 4096;
+    std::int64_t done = data->ReadyFrames();
+    while (done < data->frames && data.use_count() > 1) {
+        const int want = static_cast<int>(std::min<std::int64_t>(kChunk, data->frames - done));
+        const int got = decoder.Read(&data->pcm[static_cast<std::size_t>(done) * 2], want);
+        if (got <= 0) break;
+        done += got;
+        data->framesReady.store(done, std::memory_order_release);
+    }
+    data->framesReady.store(data->frames, std::memory_order_release);  // the rest stays silent
 }
 
 std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames) {

@@ -1,6 +1,7 @@
 #pragma once
 // Sound data as the mixer sees it: 16-bit stereo frames at the sound's own rate, either held in
 // memory or read from a decoder while playing. Free of SDL and of any file format.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,11 @@ struct SoundData {
     std::vector<std::int16_t> pcm;  // memory sounds: frames * 2 samples; empty for streamed ones
     // Streamed sounds: opens a fresh decoder at frame 0 for each play (nullptr on failure).
     std::function<std::unique_ptr<PcmDecoder>()> openStream;
+    // Memory sounds decoded in the background: frames of pcm already filled in. A play that gets
+    // ahead of the decoder hears silence there (it is far faster than real time, so it never does).
+    std::atomic<std::int64_t> framesReady{0};
+
+    std::int64_t ReadyFrames() const { return framesReady.load(std::memory_order_acquire); }
 
     bool Streamed() const { return static_cast<bool>(openStream); }
 };
@@ -34,5 +40,10 @@ struct SoundData {
 std::shared_ptr<SoundData> MakeMemorySound(std::vector<std::int16_t> stereoPcm, int rate);
 // Reads a decoder to its end into a memory sound (the same samples a stream of it would give).
 std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames);
+// A memory sound of `frames` frames (all silent, none ready) that FillFromDecoder completes.
+std::shared_ptr<SoundData> MakePendingMemorySound(int rate, std::int64_t frames);
+// Decodes into a pending sound, publishing frames as they arrive; stops early once nobody but the
+// caller holds the sound any more. Frames the decoder cannot give stay silent.
+void FillFromDecoder(const std::shared_ptr<SoundData>& data, PcmDecoder& decoder);
 
 }  // namespace platform::audio
