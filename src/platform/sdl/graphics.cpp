@@ -46,6 +46,29 @@ std::map<std::string, std::weak_ptr<Sheet>>& SheetCache() {
     return cache;
 }
 
+
+// Whether every pixel of a picture is fully opaque. Drawing such a picture "transparent" is then the
+// same as copying it, which the software renderer does several times faster than blending.
+bool IsOpaque(SDL_Surface* surface) {
+    if (surface->format->Amask == 0 && surface->format->palette == nullptr) return true;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr) return false;
+    bool opaque = true;
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return opaque;
+}
+
 std::shared_ptr<Sheet> LoadSheet(const char* file) {
     SDL_Renderer* renderer = detail::GetRenderer();
     if (renderer == nullptr || file == nullptr) return nullptr;
@@ -59,6 +82,7 @@ std::shared_ptr<Sheet> LoadSheet(const char* file) {
     if (surface == nullptr) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     const int w = surface->w, h = surface->h;
+    const bool opaque = IsOpaque(surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr) return nullptr;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -67,6 +91,7 @@ std::shared_ptr<Sheet> LoadSheet(const char* file) {
     sheet->width = w;
     sheet->height = h;
     sheet->file = file;
+    sheet->opaque = opaque;
     cache[path] = sheet;
     return sheet;
 }
@@ -175,7 +200,7 @@ void DrawImage(int x, int y, Handle handle, bool transparent) {
     if (image == nullptr) return;
     TraceDraw(*image, "corner", x, y, 1.0);
     SDL_Texture* texture = image->sheet->texture;
-    detail::ApplyBlend(texture, transparent);
+    detail::ApplyBlend(texture, transparent && !image->sheet->opaque);
     const SDL_Rect dst{x, y, image->source.w, image->source.h};
     SDL_RenderCopy(detail::GetRenderer(), texture, &image->source, &dst);
 }
@@ -188,7 +213,7 @@ void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, b
     // nothing rather than a picture the size of the universe.
     if (!std::isfinite(scale) || std::abs(scale) > 1000.0 || !std::isfinite(angle)) return;
     SDL_Texture* texture = image->sheet->texture;
-    detail::ApplyBlend(texture, transparent);
+    detail::ApplyBlend(texture, transparent && !image->sheet->opaque);
     const float w = static_cast<float>(image->source.w * scale);
     const float h = static_cast<float>(image->source.h * scale);
     const SDL_FRect dst{x - w / 2.0f, y - h / 2.0f, w, h};
