@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
         text << in.rdbuf();
         const platform::detail::ScriptParse parse = platform::detail::ParseInputScript(text.str());
         if (!parse.ok) {
-            std::fprintf(stderr, "pelmark-headless: %s:%d: %s\n", options.inputScript.c_str(), parse.errorLine,
-                         parse.error.c_str());
+            std::fprintf(stderr, "pelmark-headless: %s:%d: %s\n", options.inputScript.c_str(),
+                         parse.errorLine, parse.error.c_str());
             return 2;
         }
     }

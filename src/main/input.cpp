@@ -13,7 +13,9 @@ const std::int32_t MouseButtonMasks[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 const std::int32_t PadIds[4] = {1, 2, 3, 4};
 
 namespace {
-void ApplyCounterRule(std::int32_t& counter, bool down) { counter = down ? counter + 1 : 0; }
+void ApplyCounterRule(std::int32_t& counter, bool down) {
+    counter = down ? counter + 1 : 0;
+}
 }  // namespace
 
 int UpdateKeyboard() {

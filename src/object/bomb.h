@@ -3,7 +3,7 @@
 
 // A fragment of a burst drop: value is its life in frames, subValue its power.
 class CBomb : public CObject {
-public:
+  public:
     CBomb(double x, double y, double angle, int power, int color, int image);
     void Update() override;
     void Draw() override;

@@ -6,7 +6,9 @@
 #include "platform/sound.h"
 
 namespace {
-void PlayOnce(int sound) { platform::PlaySound(sound, platform::PlayType::Once, true); }
+void PlayOnce(int sound) {
+    platform::PlaySound(sound, platform::PlayType::Once, true);
+}
 }  // namespace
 
 DropSoundPlayer PlayDropSound = PlayOnce;
@@ -16,9 +18,13 @@ int DropRadius(double number) {
     return static_cast<int>(32 - (1 - 1 / number) * 0.2 / 100);
 }
 
-double DropScale(double value) { return 0.8 - (1 - 1 / value) * 0.2 / 100; }
+double DropScale(double value) {
+    return 0.8 - (1 - 1 / value) * 0.2 / 100;
+}
 
-int NumberIndent(double value) { return value < 10 ? 5 : 12; }
+int NumberIndent(double value) {
+    return value < 10 ? 5 : 12;
+}
 
 int ComboSoundIndex(int comboCount) {
     // The 11th rise in a row plays sounds[11], the spread sound, as it always has; from the 12th on

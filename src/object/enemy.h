@@ -3,7 +3,7 @@
 
 // A numbered drop: drifts down, animates, and answers changes of its number with sounds.
 class CEnemy : public CObject {
-public:
+  public:
     // frames: 25 handles; sounds: combo_01..combo_10, babble, spread; fonts: number, combo.
     CEnemy(double x, double y, int color, const int* frames, const int* sounds, const int* fonts);
     // Plays the spread sound when the drop goes with a number of 0 or less.

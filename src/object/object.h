@@ -3,7 +3,7 @@
 
 // Base of every play-field object: drops, shots, fragments and splashes.
 class CObject : public CTask {
-public:
+  public:
     double x{0};         // centre, screen pixels
     double y{0};         // centre, screen pixels, y down
     double vx{0};        // added to x at each update

@@ -149,8 +149,8 @@ void CObjectMgr::Burst(int k) {
     const int colour = objects[k]->color;
     // burstPower and burstAngle are whatever the last hit or retired shot left in them.
     for (double offset : {kWideSpread, kNarrowSpread, -kNarrowSpread, -kWideSpread}) {
-        BombList.push_back(std::make_shared<CBomb>(lastX[k], lastY[k], burstAngle + offset, burstPower, colour,
-                                                   fragmentImages[colour]));
+        BombList.push_back(std::make_shared<CBomb>(lastX[k], lastY[k], burstAngle + offset, burstPower,
+                                                   colour, fragmentImages[colour]));
     }
     SplashList.push_back(std::make_shared<CSprash>(lastX[k], lastY[k], colour, splashImages[colour]));
 }

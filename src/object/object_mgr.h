@@ -16,7 +16,7 @@ extern const int MissionTargets[3];
 
 // Holds the drops and shots of one game and applies the rules of the play field once a frame.
 class CObjectMgr : public CTask {
-public:
+  public:
     CObjectMgr();
     ~CObjectMgr() override;
 
@@ -39,7 +39,7 @@ public:
     double burstAngle{0};
     bool retireFlag{false};
 
-private:
+  private:
     // One object's turn within Update: move, contacts, retirement, mission, reflection, removal.
     void TakeTurn(int k);
     // Four fragments and a splash where drop k stood.

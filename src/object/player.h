@@ -3,7 +3,7 @@
 
 // The shot: a black disc fired from the launcher toward the pointer; never moves down.
 class CPlayer : public CObject {
-public:
+  public:
     CPlayer(int value, int color, int image, double x, double y);
     void Update() override;
     void Draw() override;

@@ -9,7 +9,9 @@ double Direction(double vx, double vy) {
     return std::atan(q) + kFieldPi;
 }
 
-double CutToFraction(double value) { return value - std::trunc(value); }
+double CutToFraction(double value) {
+    return value - std::trunc(value);
+}
 
 void AimShot(double x0, double y0, double mouseX, double mouseY, double* vx, double* vy) {
     double theta = std::atan((y0 - mouseY) / (mouseX - x0));

@@ -20,7 +20,9 @@ CSprash::CSprash(double x, double y, int color, const int* frames) {
     for (int i = 0; i < 14; ++i) this->frames[i] = frames[i];
 }
 
-void CSprash::Update() { value -= 1; }
+void CSprash::Update() {
+    value -= 1;
+}
 
 void CSprash::Draw() {
     platform::DrawImageCentred(static_cast<int>(x), static_cast<int>(y), 1.0, 0.0, frames[SplashFrame(value)],

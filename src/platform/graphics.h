@@ -17,8 +17,7 @@ int LoadTiles(const char* file, int count, int columns, int rows, int tileW, int
 
 void DrawImage(int x, int y, Handle image, bool transparent);
 // Centred at (x, y), scaled and rotated by `angle` radians (clockwise on screen, y down).
-void DrawImageCentred(int x, int y, double scale, double angle, Handle image, bool transparent,
-                      bool flipped);
+void DrawImageCentred(int x, int y, double scale, double angle, Handle image, bool transparent, bool flipped);
 // Corners in either order; the area covered is [min, max) in both axes.
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
 void DrawCircle(int x, int y, int radius, Colour colour, bool filled, int thickness = 1);

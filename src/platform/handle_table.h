@@ -12,11 +12,13 @@ namespace platform {
 
 enum class HandleKind : int { Image = 1, Sound = 2, Font = 3 };
 
-inline HandleKind KindOf(Handle h) { return static_cast<HandleKind>((static_cast<unsigned>(h) >> 28) & 7u); }
+inline HandleKind KindOf(Handle h) {
+    return static_cast<HandleKind>((static_cast<unsigned>(h) >> 28) & 7u);
+}
 
 template <typename T>
 class HandleTable {
-public:
+  public:
     explicit HandleTable(HandleKind kind) : kind_(kind) {}
 
     Handle Add(std::unique_ptr<T> item) {
@@ -76,7 +78,7 @@ public:
         return live;
     }
 
-private:
+  private:
     static constexpr int kSlotBits = 16;
     static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
     static constexpr std::uint32_t kMaxSlots = kSlotMask;
@@ -88,7 +90,8 @@ private:
     };
 
     Handle Pack(std::uint32_t slot, std::uint32_t generation) const {
-        return static_cast<Handle>((static_cast<std::uint32_t>(kind_) << 28) | (generation << kSlotBits) | slot);
+        return static_cast<Handle>((static_cast<std::uint32_t>(kind_) << 28) | (generation << kSlotBits) |
+                                   slot);
     }
 
     HandleKind kind_;

@@ -40,12 +40,18 @@ bool ParseName(std::string_view name, ScriptCommand* c) {
         int code;
     };
     static constexpr Named kNames[] = {
-        {"left", ScriptCommand::Target::MouseButton, 1},    {"right", ScriptCommand::Target::MouseButton, 2},
-        {"middle", ScriptCommand::Target::MouseButton, 4},  {"x1", ScriptCommand::Target::MouseButton, 8},
-        {"x2", ScriptCommand::Target::MouseButton, 16},     {"escape", ScriptCommand::Target::Key, 1},
-        {"enter", ScriptCommand::Target::Key, 28},          {"kp_enter", ScriptCommand::Target::Key, 156},
-        {"s", ScriptCommand::Target::Key, 31},              {"up", ScriptCommand::Target::Key, 200},
-        {"down", ScriptCommand::Target::Key, 208},          {"space", ScriptCommand::Target::Key, 57},
+        {"left", ScriptCommand::Target::MouseButton, 1},
+        {"right", ScriptCommand::Target::MouseButton, 2},
+        {"middle", ScriptCommand::Target::MouseButton, 4},
+        {"x1", ScriptCommand::Target::MouseButton, 8},
+        {"x2", ScriptCommand::Target::MouseButton, 16},
+        {"escape", ScriptCommand::Target::Key, 1},
+        {"enter", ScriptCommand::Target::Key, 28},
+        {"kp_enter", ScriptCommand::Target::Key, 156},
+        {"s", ScriptCommand::Target::Key, 31},
+        {"up", ScriptCommand::Target::Key, 200},
+        {"down", ScriptCommand::Target::Key, 208},
+        {"space", ScriptCommand::Target::Key, 57},
     };
     for (const Named& n : kNames) {
         if (name == n.name) {
@@ -89,15 +95,18 @@ ScriptParse ParseInputScript(std::string_view text) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         const std::vector<std::string_view> w = SplitWords(line);
         if (w.empty()) continue;
 
         ScriptCommand c;
         c.line = lineNo;
-        if (!ParseInt(w[0], 0, 2147483647LL, &c.frame)) return fail("bad frame number '" + std::string(w[0]) + "'");
-        if (c.frame < lastFrame) return fail("frame " + std::to_string(c.frame) + " comes after frame " +
-                                             std::to_string(lastFrame) + "; frames must ascend");
+        if (!ParseInt(w[0], 0, 2147483647LL, &c.frame))
+            return fail("bad frame number '" + std::string(w[0]) + "'");
+        if (c.frame < lastFrame)
+            return fail("frame " + std::to_string(c.frame) + " comes after frame " +
+                        std::to_string(lastFrame) + "; frames must ascend");
         if (w.size() < 2) return fail("missing command after the frame number");
         const std::string_view verb = w[1];
         if (verb == "mouse") {
@@ -133,11 +142,15 @@ void ScriptedInput::AdvanceTo(int frame) {
                 x_ = c.x;
                 y_ = c.y;
                 break;
-            case ScriptCommand::Kind::Pads: padCount_ = c.count; break;
+            case ScriptCommand::Kind::Pads:
+                padCount_ = c.count;
+                break;
             case ScriptCommand::Kind::Press:
             case ScriptCommand::Kind::Release:
                 switch (c.target) {
-                    case ScriptCommand::Target::Key: keys_[c.code] = down; break;
+                    case ScriptCommand::Target::Key:
+                        keys_[c.code] = down;
+                        break;
                     case ScriptCommand::Target::MouseButton:
                         mouseButtons_ = down ? (mouseButtons_ | c.code) : (mouseButtons_ & ~c.code);
                         break;

@@ -18,19 +18,19 @@ struct ScriptCommand {
     enum class Target { Key, MouseButton, PadButton };
     int frame = 0;
     Kind kind = Kind::Mouse;
-    int x = 0, y = 0;          // Mouse
-    int count = 0;             // Pads
+    int x = 0, y = 0;  // Mouse
+    int count = 0;     // Pads
     Target target = Target::Key;
-    int code = 0;              // key code, mouse button bit, or pad button 0..31
-    int pad = 0;               // pad 1.. for PadButton
-    int line = 0;              // source line, 1-based
+    int code = 0;  // key code, mouse button bit, or pad button 0..31
+    int pad = 0;   // pad 1.. for PadButton
+    int line = 0;  // source line, 1-based
 };
 
 struct ScriptParse {
     bool ok = true;
     std::vector<ScriptCommand> commands;
-    int errorLine = 0;         // 1-based line of the first bad line
-    std::string error;         // what is wrong with it
+    int errorLine = 0;  // 1-based line of the first bad line
+    std::string error;  // what is wrong with it
 };
 
 // Pure function of the text: no files, no globals.
@@ -40,7 +40,7 @@ inline constexpr int kMaxScriptedPads = 16;
 
 // The input state a script describes, advanced pass by pass.
 class ScriptedInput {
-public:
+  public:
     ScriptedInput() = default;
     explicit ScriptedInput(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
 
@@ -52,11 +52,14 @@ public:
     int X() const { return x_; }
     int Y() const { return y_; }
     // The game moved the pointer: holds until the script sets it again.
-    void SetPointer(int x, int y) { x_ = x; y_ = y; }
+    void SetPointer(int x, int y) {
+        x_ = x;
+        y_ = y;
+    }
     int PadCount() const { return padCount_; }
     bool PadButtonDown(int pad, int button) const;
 
-private:
+  private:
     std::vector<ScriptCommand> commands_;
     std::size_t next_ = 0;
     bool keys_[256] = {};

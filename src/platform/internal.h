@@ -37,7 +37,7 @@ bool OpEnabled(std::string_view op);
 //   trace::Event("play_sound").Str("file", f).Str("type", "once").Int("volume", v);
 // Cheap when tracing is off: check OpEnabled first on hot paths.
 class Event {
-public:
+  public:
     explicit Event(std::string_view op);
     ~Event();
     Event(const Event&) = delete;
@@ -46,12 +46,14 @@ public:
     Event& Int(std::string_view key, long long value);
     Event& Num(std::string_view key, double value);
 
-private:
+  private:
     bool on_;
     std::string json_;
 };
 
 // An event with no fields.
-inline void Emit(std::string_view op) { Event event(op); }
+inline void Emit(std::string_view op) {
+    Event event(op);
+}
 
 }  // namespace platform::trace

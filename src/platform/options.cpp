@@ -9,10 +9,16 @@ StartOptions& CurrentOptions() {
 }
 }  // namespace
 
-void SetStartOptions(const StartOptions& options) { CurrentOptions() = options; }
+void SetStartOptions(const StartOptions& options) {
+    CurrentOptions() = options;
+}
 
 namespace detail {
-const StartOptions& Options() { return CurrentOptions(); }
-bool Headless() { return CurrentOptions().headless; }
+const StartOptions& Options() {
+    return CurrentOptions();
+}
+bool Headless() {
+    return CurrentOptions().headless;
+}
 }  // namespace detail
 }  // namespace platform

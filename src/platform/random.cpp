@@ -27,6 +27,8 @@ int Random(int n) {
 }
 
 namespace detail {
-void SeedRandom(unsigned seed) { Generator().seed(seed); }
+void SeedRandom(unsigned seed) {
+    Generator().seed(seed);
+}
 }  // namespace detail
 }  // namespace platform

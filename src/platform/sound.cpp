@@ -31,9 +31,9 @@ struct Sound {
     std::shared_ptr<const audio::SoundData> data;
     std::string file;  // as the game named it (a duplicate keeps its source's name)
     int buffers = 1;
-    int volume = 255;     // as set
-    int frequency = 0;    // Hz as set; 0 = the sound's own rate
-    std::int64_t loopStart = 0;  // frames of the sound
+    int volume = 255;                    // as set
+    int frequency = 0;                   // Hz as set; 0 = the sound's own rate
+    std::int64_t loopStart = 0;          // frames of the sound
     std::vector<audio::VoiceId> voices;  // plays of this handle, oldest first
 
     void Prune(audio::Mixer& mixer) {
@@ -67,9 +67,13 @@ audio::Mixer& TheMixer() {
     return *s.mixer;
 }
 
-Sound* Find(Handle h) { return State().sounds.Get(h); }
+Sound* Find(Handle h) {
+    return State().sounds.Get(h);
+}
 
-int ClampVolume(int v) { return std::clamp(v, 0, 255); }
+int ClampVolume(int v) {
+    return std::clamp(v, 0, 255);
+}
 
 audio::VoiceSettings SettingsOf(const Sound& s, bool loop) {
     audio::VoiceSettings settings;
@@ -112,15 +116,16 @@ std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
 
 }  // namespace
 
-void SetSoundLoadMode(SoundLoadMode mode) { State().loadMode = mode; }
+void SetSoundLoadMode(SoundLoadMode mode) {
+    State().loadMode = mode;
+}
 
 Handle LoadSound(const char* file, int buffers) {
     if (!file || !*file) return kInvalidHandle;
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return kInvalidHandle;
-    std::shared_ptr<audio::SoundData> data = State().loadMode == SoundLoadMode::Stream
-                                                 ? audio::OpenVorbisStream(path)
-                                                 : LoadIntoMemory(path);
+    std::shared_ptr<audio::SoundData> data =
+        State().loadMode == SoundLoadMode::Stream ? audio::OpenVorbisStream(path) : LoadIntoMemory(path);
     if (!data) return kInvalidHandle;
     auto sound = std::make_unique<Sound>();
     sound->data = std::move(data);
@@ -247,8 +252,8 @@ void AudioStart(bool headless, const std::string& wavPath) {
         return;
     }
     audio::Mixer* mixer = s.mixer.get();
-    s.deviceOpen = audio::OpenOutputDevice(audio::kOutputRate,
-                                           [mixer](std::int16_t* out, int frames) { mixer->Mix(out, frames); });
+    s.deviceOpen = audio::OpenOutputDevice(
+        audio::kOutputRate, [mixer](std::int16_t* out, int frames) { mixer->Mix(out, frames); });
 #ifndef __EMSCRIPTEN__
     if (!s.deviceOpen) s.silentSink = std::make_unique<audio::SilentSink>(*mixer);
 #endif
@@ -281,6 +286,8 @@ void AudioShutdown() {
     s.headless = false;
 }
 
-int ReleaseSoundHandle(Handle sound) { return ReleaseSound(sound); }
+int ReleaseSoundHandle(Handle sound) {
+    return ReleaseSound(sound);
+}
 
 }  // namespace platform::detail

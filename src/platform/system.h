@@ -12,15 +12,15 @@ void SetWindowed(bool windowed);
 
 // How the platform runs. The real game uses the defaults; pelmark-headless fills in the rest.
 struct StartOptions {
-    bool headless = false;              // offscreen video, no audio device, no pacing
-    unsigned seed = 0;                  // random seed; 0 = seed from the time (real game)
+    bool headless = false;  // offscreen video, no audio device, no pacing
+    unsigned seed = 0;      // random seed; 0 = seed from the time (real game)
     bool seedGiven = false;
-    std::string dataDir;                // non-empty: read pic/ and sound/ from here only
-    std::string inputScript;            // scripted input file (headless)
-    std::string traceFile;              // JSON Lines trace (headless)
-    std::vector<std::string> traceOps;  // empty = default selection
+    std::string dataDir;                                   // non-empty: read pic/ and sound/ from here only
+    std::string inputScript;                               // scripted input file (headless)
+    std::string traceFile;                                 // JSON Lines trace (headless)
+    std::vector<std::string> traceOps;                     // empty = default selection
     std::vector<std::pair<int, std::string>> screenshots;  // pass index -> PNG path
-    std::string audioOut;               // WAV file of the mixed audio (headless)
+    std::string audioOut;                                  // WAV file of the mixed audio (headless)
 };
 void SetStartOptions(const StartOptions& options);
 

@@ -31,11 +31,21 @@ void AppendEscaped(std::string& out, std::string_view text) {
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -53,7 +63,9 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 namespace trace {
 
-bool Enabled() { return State().file != nullptr; }
+bool Enabled() {
+    return State().file != nullptr;
+}
 
 bool OpEnabled(std::string_view op) {
     const TraceState& s = State();
@@ -121,7 +133,9 @@ Event& Event::Num(std::string_view key, double value) {
     return *this;
 }
 
-void ChangeScene(const char* toSceneClass) { Event("change_scene").Str("to", toSceneClass ? toSceneClass : ""); }
+void ChangeScene(const char* toSceneClass) {
+    Event("change_scene").Str("to", toSceneClass ? toSceneClass : "");
+}
 
 void EndPass(const char* sceneClass) {
     TraceState& s = State();
@@ -164,7 +178,9 @@ void TraceClose() {
     s.events.clear();
 }
 
-int LastEndedPass() { return State().lastEndedPass; }
+int LastEndedPass() {
+    return State().lastEndedPass;
+}
 
 }  // namespace detail
 }  // namespace platform

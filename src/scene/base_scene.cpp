@@ -7,9 +7,13 @@
 
 CBaseScene::CBaseScene(ISceneChanger* changer) : backImage(0), sceneChanger(changer) {}
 
-CBaseScene::~CBaseScene() { platform::ReleaseHandle(backImage); }
+CBaseScene::~CBaseScene() {
+    platform::ReleaseHandle(backImage);
+}
 
-void CBaseScene::Draw() { platform::DrawImage(0, 0, backImage, false); }
+void CBaseScene::Draw() {
+    platform::DrawImage(0, 0, backImage, false);
+}
 
 void* CBaseScene::operator new(std::size_t size) {
     void* memory = ::operator new(size);
@@ -17,4 +21,6 @@ void* CBaseScene::operator new(std::size_t size) {
     return memory;
 }
 
-void CBaseScene::operator delete(void* p) { ::operator delete(p); }
+void CBaseScene::operator delete(void* p) {
+    ::operator delete(p);
+}

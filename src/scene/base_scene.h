@@ -5,7 +5,7 @@
 #include "scene/task.h"
 
 class CBaseScene : public CTask {
-public:
+  public:
     explicit CBaseScene(ISceneChanger* changer);
     // Releases backImage and nothing else: a scene stops its own music where it means to.
     virtual ~CBaseScene();
@@ -19,7 +19,7 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
 
-protected:
+  protected:
     int backImage{0};
     int backMusic{0};
     ISceneChanger* sceneChanger{nullptr};

@@ -14,13 +14,13 @@ int ClearedMissions = 0;
 
 namespace {
 
-constexpr int kStartTime = 3000;      // 50 seconds
-constexpr int kClearBonus = 1200;     // 20 seconds for each mission cleared
-constexpr int kMaxTime = 5999;        // the clock shows at most 99
-constexpr int kCountdownEnd = 120;    // the last countdown update; play starts after it
-constexpr int kShotCooldown = 30;     // a shot needs more play frames than this since the last one
-constexpr int kClearMovieFrames = 52; // movie 2 stays the background this many play frames
-constexpr int kEndFrames = 60;        // endCount at which the result scene is asked for
+constexpr int kStartTime = 3000;       // 50 seconds
+constexpr int kClearBonus = 1200;      // 20 seconds for each mission cleared
+constexpr int kMaxTime = 5999;         // the clock shows at most 99
+constexpr int kCountdownEnd = 120;     // the last countdown update; play starts after it
+constexpr int kShotCooldown = 30;      // a shot needs more play frames than this since the last one
+constexpr int kClearMovieFrames = 52;  // movie 2 stays the background this many play frames
+constexpr int kEndFrames = 60;         // endCount at which the result scene is asked for
 constexpr double kLauncherY = 630.0;
 constexpr double kDropY = 16.0;
 
@@ -31,14 +31,16 @@ const char* const kDropSoundFiles[12] = {
     "sound/combo_05.ogg", "sound/combo_06.ogg", "sound/combo_07.ogg", "sound/combo_08.ogg",
     "sound/combo_09.ogg", "sound/combo_10.ogg", "sound/babble.ogg",   "sound/spread.ogg",
 };
-const char* const kCountFiles[5] = {"pic/count3.png", "pic/count2.png", "pic/count1.png",
-                                    "pic/start.png", "pic/finish.png"};
-const char* const kMissionFiles[4] = {"pic/mission_30.png", "pic/mission_70.png",
-                                      "pic/mission_100.png", "pic/mission_clear.png"};
-const char* const kCueFiles[4] = {"sound/startcount.ogg", "sound/start!!.ogg",
-                                  "sound/youmakepelmark!!.ogg", "sound/gameend.ogg"};
+const char* const kCountFiles[5] = {"pic/count3.png", "pic/count2.png", "pic/count1.png", "pic/start.png",
+                                    "pic/finish.png"};
+const char* const kMissionFiles[4] = {"pic/mission_30.png", "pic/mission_70.png", "pic/mission_100.png",
+                                      "pic/mission_clear.png"};
+const char* const kCueFiles[4] = {"sound/startcount.ogg", "sound/start!!.ogg", "sound/youmakepelmark!!.ogg",
+                                  "sound/gameend.ogg"};
 
-void PlayOnce(int sound) { platform::PlaySound(sound, platform::PlayType::Once, true); }
+void PlayOnce(int sound) {
+    platform::PlaySound(sound, platform::PlayType::Once, true);
+}
 
 // Centred, scale 1, no rotation, transparent: how every overlay of the scene is drawn.
 void DrawOverlay(int image, int x = 240, int y = 320) {
@@ -69,8 +71,8 @@ CGameScene::CGameScene(ISceneChanger* changer) : CBaseScene(changer) {
     platform::SetSoundLoadMode(platform::SoundLoadMode::Memory);
     for (int i = 0; i < 12; ++i) dropSounds[i] = platform::LoadSound(kDropSoundFiles[i], 3);
     platform::SetSoundLoadMode(platform::SoundLoadMode::Stream);
-    backMusic = platform::LoadSound(
-        platform::Random(1) == 0 ? "sound/pelmark.ogg" : "sound/pelmark_rev.ogg", 3);
+    backMusic =
+        platform::LoadSound(platform::Random(1) == 0 ? "sound/pelmark.ogg" : "sound/pelmark_rev.ogg", 3);
     for (int i = 0; i < 4; ++i) cueSounds[i] = platform::LoadSound(kCueFiles[i], 3);
     // The load mode stays at streamed for whoever loads next.
 
@@ -153,10 +155,17 @@ void CGameScene::SpawnDrop() {
     int low = 0;
     int span = 0;
     switch (timeLeft % 180) {
-        case 0: low = 160, span = 160; break;   // centre
-        case 120: low = 40, span = 120; break;  // left
-        case 60: low = 320, span = 110; break;  // right
-        default: return;
+        case 0:
+            low = 160, span = 160;
+            break;  // centre
+        case 120:
+            low = 40, span = 120;
+            break;  // left
+        case 60:
+            low = 320, span = 110;
+            break;  // right
+        default:
+            return;
     }
     const int color = platform::Random(1);  // colour first, then the position
     const int x = platform::Random(span) + low;
@@ -174,9 +183,8 @@ void CGameScene::Draw() {
     objectMgr.Draw();
 
     const int tipX = static_cast<int>(launcherX);
-    platform::DrawTriangle(tipX, 606, static_cast<int>(launcherX - 20), 640,
-                           static_cast<int>(launcherX + 20), 640, platform::MakeColour(0, 0, 0),
-                           true);
+    platform::DrawTriangle(tipX, 606, static_cast<int>(launcherX - 20), 640, static_cast<int>(launcherX + 20),
+                           640, platform::MakeColour(0, 0, 0), true);
     platform::DrawImage(0, 0, frameImage, true);
 
     const int seconds = timeLeft / 60;

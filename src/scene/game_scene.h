@@ -6,7 +6,7 @@
 // each mission cleared), then 58 frames of ending before the result scene.
 // Movie 1 ("pic/movie1.gif") lives in backImage, the music in backMusic.
 class CGameScene : public CBaseScene {
-public:
+  public:
     explicit CGameScene(ISceneChanger* changer);
     // The object manager goes with the scene (it releases its own images and fonts and empties
     // the fragment and splash lists). The scene's other images and sounds stay loaded: the clear
@@ -41,7 +41,7 @@ public:
     int MovieOne() const { return backImage; }
     int Music() const { return backMusic; }
 
-private:
+  private:
     void PlayFrame();
     void SpawnDrop();
 };

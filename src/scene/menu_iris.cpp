@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-double IrisOpening(int fadeAlpha) { return std::cos(fadeAlpha * (1.0 / 256) * 1.5707963267949); }
+double IrisOpening(int fadeAlpha) {
+    return std::cos(fadeAlpha * (1.0 / 256) * 1.5707963267949);
+}
 
 IrisShape IrisAt(double c) {
     IrisShape shape{};

@@ -196,8 +196,7 @@ void CMenuScene::Draw() {
 
     platform::DrawImageCentred(250, 120, 1.0, 0.0, TitleHandles.logo, true, false);
     platform::DrawImageCentred(kButtonX, kButtonY, ButtonScale, 0.0,
-                               ButtonPressed ? TitleHandles.buttonPressed : TitleHandles.button, true,
-                               false);
+                               ButtonPressed ? TitleHandles.buttonPressed : TitleHandles.button, true, false);
     platform::DrawImageCentred(240, 620, 1.0, 0.0, TitleHandles.credit, true, false);
 
     if (FadingIn) {

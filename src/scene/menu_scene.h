@@ -4,7 +4,7 @@
 // The title: scrolling background, start button, click ripples, the closing iris into a game,
 // and S held for the sound room. Its state is file-scope (scene/menu_state.h).
 class CMenuScene : public CBaseScene {
-public:
+  public:
     explicit CMenuScene(ISceneChanger* changer);
     // Frees the images and the (by then stopped) title music of this visit; see the .cpp.
     ~CMenuScene() override;
@@ -12,7 +12,7 @@ public:
     void Draw() override;
     const char* Name() const override { return "CMenuScene"; }
 
-private:
+  private:
     void MakeRippleTick();
     void DrawRipples();
     void DrawIris();

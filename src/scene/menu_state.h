@@ -50,5 +50,9 @@ struct TitleAssets {
 extern TitleAssets TitleHandles;
 
 // Decodes a position packed as x * 1000 + y, both parts truncating toward zero.
-inline int PackedX(int packed) { return packed / 1000; }
-inline int PackedY(int packed) { return packed % 1000; }
+inline int PackedX(int packed) {
+    return packed / 1000;
+}
+inline int PackedY(int packed) {
+    return packed % 1000;
+}

@@ -2,7 +2,7 @@
 #include "scene/scene_id.h"
 
 class ISceneChanger {
-public:
+  public:
     virtual ~ISceneChanger() = 0;
     // Records the wish; the switch happens at the start of the manager's next Update.
     virtual void ChangeScene(eScene next) = 0;

@@ -9,22 +9,32 @@
 namespace {
 const char* SceneClassName(eScene scene) {
     switch (scene) {
-        case eScene_Menu: return "CMenuScene";
-        case eScene_Game: return "CGameScene";
-        case eScene_Config: return "CConfigScene";
-        case eScene_Result: return "CResultScene";
-        default: return "none";
+        case eScene_Menu:
+            return "CMenuScene";
+        case eScene_Game:
+            return "CGameScene";
+        case eScene_Config:
+            return "CConfigScene";
+        case eScene_Result:
+            return "CResultScene";
+        default:
+            return "none";
     }
 }
 }  // namespace
 
 CBaseScene* CSceneMgr::CreateScene(eScene scene, ISceneChanger* changer) {
     switch (scene) {
-        case eScene_Menu: return new CMenuScene(changer);
-        case eScene_Game: return new CGameScene(changer);
-        case eScene_Config: return new CConfigScene(changer);
-        case eScene_Result: return new CResultScene(changer);
-        default: return nullptr;
+        case eScene_Menu:
+            return new CMenuScene(changer);
+        case eScene_Game:
+            return new CGameScene(changer);
+        case eScene_Config:
+            return new CConfigScene(changer);
+        case eScene_Result:
+            return new CResultScene(changer);
+        default:
+            return nullptr;
     }
 }
 
@@ -38,7 +48,9 @@ CSceneMgr::CSceneMgr(Factory sceneFactory, eScene first) : factory(std::move(sce
 // The scene still current when the program ends goes with the manager, before the platform shuts
 // down, so that nothing the game allocated outlives it (leak checkers stay quiet). Scenes do nothing
 // a player could notice when destroyed: no drop left in play has a number of 0 or less.
-CSceneMgr::~CSceneMgr() { delete currentScene; }
+CSceneMgr::~CSceneMgr() {
+    delete currentScene;
+}
 
 void CSceneMgr::Update() {
     if (nextScene != eScene_None) {

@@ -7,7 +7,7 @@
 
 // Owns the current scene and replaces it between frames when a scene asks for another one.
 class CSceneMgr : public CTask, public ISceneChanger {
-public:
+  public:
     using Factory = std::function<CBaseScene*(eScene, ISceneChanger*)>;
 
     CSceneMgr();
@@ -25,7 +25,7 @@ public:
     // Creates the scene an identifier names; nullptr for an identifier that names none.
     static CBaseScene* CreateScene(eScene scene, ISceneChanger* changer);
 
-private:
+  private:
     CBaseScene* currentScene{nullptr};
     eScene nextScene{eScene_None};
     Factory factory;

@@ -13,7 +13,7 @@
 namespace platform::audio {
 
 class BackgroundDecoder {
-public:
+  public:
     BackgroundDecoder();
     // Abandons the jobs still queued and waits for the one running.
     ~BackgroundDecoder();
@@ -25,7 +25,7 @@ public:
     // Blocks until every job submitted so far is done (tests and benchmarks).
     void WaitIdle();
 
-private:
+  private:
     struct Job {
         std::shared_ptr<SoundData> data;
         std::unique_ptr<PcmDecoder> decoder;

@@ -41,9 +41,9 @@ struct Mixer::Voice {
     // Output interpolates between frame a (at the phase's whole part) and frame b, the one after it.
     float a[2] = {0, 0};
     float b[2] = {0, 0};
-    bool primed = false;  // a holds the first frame
-    bool needB = false;   // b is still to be fetched
-    bool bIsEnd = false;  // b lies past the end of a play that does not loop
+    bool primed = false;        // a holds the first frame
+    bool needB = false;         // b is still to be fetched
+    bool bIsEnd = false;        // b lies past the end of a play that does not loop
     std::uint64_t pending = 0;  // whole frames to move on before the next output frame
     std::uint32_t frac = 0;
 
@@ -192,7 +192,8 @@ VoiceId Mixer::Start(const std::shared_ptr<const SoundData>& data, const VoiceSe
         // Opening the file happens here, outside the mixing lock.
         auto decoder = data->openStream();
         if (!decoder) return 0;
-        voice->reader = std::make_shared<StreamReader>(std::move(decoder), data->frames, settings.loop, settings.loopStart);
+        voice->reader = std::make_shared<StreamReader>(std::move(decoder), data->frames, settings.loop,
+                                                       settings.loopStart);
     }
     VoiceId id;
     {

@@ -28,7 +28,7 @@ struct VoiceSettings {
 class StreamReader;
 
 class Mixer {
-public:
+  public:
     // OnDemand: Mix decodes streamed sounds itself as it needs them (deterministic: headless runs and
     // tests). Worker: a thread of the mixer's own decodes ahead, so neither the game thread nor the
     // device callback waits on a decoder.
@@ -54,7 +54,7 @@ public:
     // Adds every voice into `frames` interleaved stereo frames (overwrites out); finished voices go.
     void Mix(std::int16_t* out, int frames);
 
-private:
+  private:
     struct Voice;
 
     Voice* Find(VoiceId id) const;

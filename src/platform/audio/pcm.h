@@ -11,7 +11,7 @@ namespace platform::audio {
 
 // A source of interleaved 16-bit stereo frames (mono sources repeat the sample on both sides).
 class PcmDecoder {
-public:
+  public:
     virtual ~PcmDecoder() = default;
     // Up to maxFrames frames into out (2 * maxFrames samples); 0 at the end, negative on a damaged
     // stream (treated as the end).
@@ -22,8 +22,8 @@ public:
 
 // Shared, never changed after loading: duplicates and every play of a sound point at one of these.
 struct SoundData {
-    int rate = 44100;            // frames per second of the data itself
-    std::int64_t frames = 0;     // length in frames
+    int rate = 44100;               // frames per second of the data itself
+    std::int64_t frames = 0;        // length in frames
     std::vector<std::int16_t> pcm;  // memory sounds: frames * 2 samples; empty for streamed ones
     // Streamed sounds: opens a fresh decoder at frame 0 for each play (nullptr on failure).
     std::function<std::unique_ptr<PcmDecoder>()> openStream;

@@ -24,7 +24,8 @@ void SilentSink::Run() {
     std::int64_t mixed = 0;
     while (!stop_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         const std::int64_t due = elapsed * kOutputRate / 1000000;
         // After a long stall (a suspended process) catch up by at most a second.
         if (due - mixed > kOutputRate) mixed = due - kOutputRate;

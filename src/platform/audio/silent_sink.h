@@ -9,13 +9,13 @@ namespace platform::audio {
 class Mixer;
 
 class SilentSink {
-public:
+  public:
     explicit SilentSink(Mixer& mixer);
     ~SilentSink();
     SilentSink(const SilentSink&) = delete;
     SilentSink& operator=(const SilentSink&) = delete;
 
-private:
+  private:
     void Run();
 
     Mixer& mixer_;

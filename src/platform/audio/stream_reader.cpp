@@ -31,7 +31,8 @@ int StreamReader::Fill(int maxFrames) {
     }
     const int want = static_cast<int>(std::min<std::size_t>(space, static_cast<std::size_t>(maxFrames)));
     if (want <= 0) return 0;
-    if (decodeScratch_.size() < static_cast<std::size_t>(want) * 2) decodeScratch_.resize(static_cast<std::size_t>(want) * 2);
+    if (decodeScratch_.size() < static_cast<std::size_t>(want) * 2)
+        decodeScratch_.resize(static_cast<std::size_t>(want) * 2);
 
     int got = 0;
     bool reachedEnd = false;
@@ -57,8 +58,10 @@ int StreamReader::Fill(int maxFrames) {
     const std::size_t cap = kCapacityFrames;
     std::size_t tail = (head_ + count_) % cap;
     for (int done = 0; done < got;) {
-        const int run = static_cast<int>(std::min<std::size_t>(cap - tail, static_cast<std::size_t>(got - done)));
-        std::memcpy(ring_.data() + tail * 2, decodeScratch_.data() + done * 2, static_cast<std::size_t>(run) * 4);
+        const int run =
+            static_cast<int>(std::min<std::size_t>(cap - tail, static_cast<std::size_t>(got - done)));
+        std::memcpy(ring_.data() + tail * 2, decodeScratch_.data() + done * 2,
+                    static_cast<std::size_t>(run) * 4);
         done += run;
         tail = (tail + run) % cap;
     }
@@ -73,7 +76,8 @@ int StreamReader::Read(std::int16_t* out, int frames) {
     const std::size_t cap = kCapacityFrames;
     const int take = static_cast<int>(std::min<std::size_t>(count_, static_cast<std::size_t>(frames)));
     for (int done = 0; done < take;) {
-        const int run = static_cast<int>(std::min<std::size_t>(cap - head_, static_cast<std::size_t>(take - done)));
+        const int run =
+            static_cast<int>(std::min<std::size_t>(cap - head_, static_cast<std::size_t>(take - done)));
         std::memcpy(out + done * 2, ring_.data() + head_ * 2, static_cast<std::size_t>(run) * 4);
         done += run;
         head_ = (head_ + run) % cap;

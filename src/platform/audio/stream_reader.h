@@ -13,10 +13,11 @@
 namespace platform::audio {
 
 class StreamReader {
-public:
+  public:
     static constexpr int kCapacityFrames = 16384;  // about 0.37 s at 44.1 kHz
 
-    StreamReader(std::unique_ptr<PcmDecoder> decoder, std::int64_t totalFrames, bool loop, std::int64_t loopStart);
+    StreamReader(std::unique_ptr<PcmDecoder> decoder, std::int64_t totalFrames, bool loop,
+                 std::int64_t loopStart);
 
     // Decoder side: decodes up to maxFrames more into free ring space; returns the frames added.
     int Fill(int maxFrames);
@@ -32,7 +33,7 @@ public:
     // Takes effect at the next wrap the decoder makes (frames already decoded ahead stay).
     void SetLoopStart(std::int64_t loopStart) { loopStart_ = loopStart; }
 
-private:
+  private:
     std::mutex decodeMutex_;
     std::unique_ptr<PcmDecoder> decoder_;
     std::int64_t totalFrames_;

@@ -9,7 +9,7 @@ namespace platform::audio {
 namespace {
 
 class VorbisDecoder final : public PcmDecoder {
-public:
+  public:
     ~VorbisDecoder() override {
         if (open_) ov_clear(&file_);
     }
@@ -62,7 +62,7 @@ public:
     int rate_ = 44100;
     std::int64_t frames_ = 0;
 
-private:
+  private:
     static constexpr int kChunkFrames = 1024;
     OggVorbis_File file_{};
     bool open_ = false;

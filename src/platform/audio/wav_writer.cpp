@@ -28,10 +28,11 @@ bool WavWriter::Open(const std::string& path, int rate, int channels) {
 
 void WavWriter::WriteHeader() {
     // A WAV file holds at most 4 GiB; a longer run keeps the largest size the header can say.
-    const std::uint32_t data = static_cast<std::uint32_t>(std::min<std::uint64_t>(dataBytes_, 0xFFFFFFFFu - 36));
-    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                           16, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0,
-                           'd', 'a', 't', 'a', 0, 0, 0, 0};
+    const std::uint32_t data =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(dataBytes_, 0xFFFFFFFFu - 36));
+    unsigned char h[44] = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                           ' ', 16,  0,   0,   0,  1, 0,   0,   0,   0,   0,   0,   0,   0,   0,
+                           0,   0,   0,   0,   16, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
     Put32(h + 4, 36 + data);
     Put16(h + 22, static_cast<std::uint16_t>(channels_));
     Put32(h + 24, static_cast<std::uint32_t>(rate_));

@@ -7,7 +7,7 @@
 namespace platform::audio {
 
 class WavWriter {
-public:
+  public:
     WavWriter() = default;
     ~WavWriter() { Close(); }
     WavWriter(const WavWriter&) = delete;
@@ -18,7 +18,7 @@ public:
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 
-private:
+  private:
     void WriteHeader();
 
     std::FILE* file_ = nullptr;

@@ -20,7 +20,7 @@ constexpr int kDefaultDelay = 10;
 constexpr long long kMaxPixels = 4096LL * 4096LL;
 
 class Decoder {
-public:
+  public:
     ~Decoder() { Close(); }
 
     bool Open(const std::string& path) {
@@ -40,19 +40,20 @@ public:
 
     GifFileType* get() const { return gif_; }
 
-private:
+  private:
     GifFileType* gif_ = nullptr;
 };
 
 class GifMovieImpl final : public GifMovie {
-public:
+  public:
     bool Open(const std::string& path) {
         path_ = path;
         if (!decoder_.Open(path)) return false;
         GifFileType* gif = decoder_.get();
         width_ = gif->SWidth;
         height_ = gif->SHeight;
-        if (width_ <= 0 || height_ <= 0 || static_cast<long long>(width_) * height_ > kMaxPixels) return false;
+        if (width_ <= 0 || height_ <= 0 || static_cast<long long>(width_) * height_ > kMaxPixels)
+            return false;
         canvas_.assign(static_cast<std::size_t>(width_) * height_, 0u);
         // A movie must show at least one picture.
         if (!NextFrame()) return false;
@@ -91,7 +92,7 @@ public:
     const std::uint32_t* Pixels() const override { return canvas_.data(); }
     std::uint64_t PictureVersion() const override { return version_; }
 
-private:
+  private:
     // Back to the first frame by reading the file again from its start.
     void Restart() {
         if (!decoder_.Open(path_) || decoder_.get()->SWidth != width_ || decoder_.get()->SHeight != height_) {
@@ -153,7 +154,8 @@ private:
 
         // The part of the frame that lies on the screen.
         const int x0 = std::max(0, desc.Left), y0 = std::max(0, desc.Top);
-        const int x1 = std::min(width_, desc.Left + desc.Width), y1 = std::min(height_, desc.Top + desc.Height);
+        const int x1 = std::min(width_, desc.Left + desc.Width),
+                  y1 = std::min(height_, desc.Top + desc.Height);
         const int clipW = std::max(0, x1 - x0), clipH = std::max(0, y1 - y0);
 
         line_.resize(static_cast<std::size_t>(desc.Width));
@@ -163,8 +165,8 @@ private:
             const int row = desc.Interlace ? InterlacedRow(i, desc.Height) : i;
             const int y = desc.Top + row;
             if (y < y0 || y >= y1 || clipW == 0) continue;
-            std::memcpy(indices_.data() + static_cast<std::size_t>(y - y0) * clipW, line_.data() + (x0 - desc.Left),
-                        static_cast<std::size_t>(clipW));
+            std::memcpy(indices_.data() + static_cast<std::size_t>(y - y0) * clipW,
+                        line_.data() + (x0 - desc.Left), static_cast<std::size_t>(clipW));
         }
 
         // The whole frame has been read: only now does the picture change.
@@ -189,16 +191,19 @@ private:
         disposalArea_[1] = y0;
         disposalArea_[2] = clipW;
         disposalArea_[3] = clipH;
-        frameEnd_ += static_cast<long long>(gcb.DelayTime > 0 ? gcb.DelayTime : kDefaultDelay) * kTicksPerDelayUnit;
+        frameEnd_ +=
+            static_cast<long long>(gcb.DelayTime > 0 ? gcb.DelayTime : kDefaultDelay) * kTicksPerDelayUnit;
         return true;
     }
 
     static int InterlacedRow(int i, int height) {
-        // Pass 1 every 8th row from 0, pass 2 every 8th from 4, pass 3 every 4th from 2, pass 4 every 2nd from 1.
+        // Pass 1 every 8th row from 0, pass 2 every 8th from 4, pass 3 every 4th from 2, pass 4 every 2nd
+        // from 1.
         static constexpr int kStart[4] = {0, 4, 2, 1};
         static constexpr int kStep[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
-            const int rows = kStart[pass] < height ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
+            const int rows =
+                kStart[pass] < height ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
             if (i < rows) return kStart[pass] + i * kStep[pass];
             i -= rows;
         }
@@ -226,7 +231,8 @@ private:
         saved_.resize(static_cast<std::size_t>(w) * h);
         for (int y = 0; y < h; ++y) {
             std::memcpy(saved_.data() + static_cast<std::size_t>(y) * w,
-                        canvas_.data() + static_cast<std::size_t>(y0 + y) * width_ + x0, static_cast<std::size_t>(w) * 4);
+                        canvas_.data() + static_cast<std::size_t>(y0 + y) * width_ + x0,
+                        static_cast<std::size_t>(w) * 4);
         }
     }
 

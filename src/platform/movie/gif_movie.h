@@ -9,7 +9,7 @@
 namespace platform::movie {
 
 class GifMovie {
-public:
+  public:
     // nullptr when the file is missing or not a readable GIF.
     static std::unique_ptr<GifMovie> Open(const std::string& path);
     virtual ~GifMovie() = default;

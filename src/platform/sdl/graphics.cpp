@@ -46,7 +46,6 @@ std::map<std::string, std::weak_ptr<Sheet>>& SheetCache() {
     return cache;
 }
 
-
 // Whether every pixel of a picture is fully opaque. Drawing such a picture "transparent" is then the
 // same as copying it, which the software renderer does several times faster than blending.
 bool IsOpaque(SDL_Surface* surface) {
@@ -56,7 +55,8 @@ bool IsOpaque(SDL_Surface* surface) {
     bool opaque = true;
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x) {
             if ((row[x] >> 24) != 0xFF) {
                 opaque = false;
@@ -205,7 +205,8 @@ void DrawImage(int x, int y, Handle handle, bool transparent) {
     SDL_RenderCopy(detail::GetRenderer(), texture, &image->source, &dst);
 }
 
-void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, bool transparent, bool flipped) {
+void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, bool transparent,
+                      bool flipped) {
     Image* image = DrawableImage(handle);
     if (image == nullptr) return;
     TraceDraw(*image, "centre", x, y, scale);
@@ -253,11 +254,13 @@ void DrawCircle(int x, int y, int radius, Colour colour, bool filled, int thickn
     std::vector<SDL_Rect> runs;
     runs.reserve(static_cast<std::size_t>(2 * radius + 1) * 2);
     for (int dy = -radius; dy <= radius; ++dy) {
-        const int outerHalf = static_cast<int>(std::lround(std::sqrt(static_cast<double>(radius) * radius - dy * dy)));
+        const int outerHalf =
+            static_cast<int>(std::lround(std::sqrt(static_cast<double>(radius) * radius - dy * dy)));
         if (inner < 0 || std::abs(dy) > inner) {
             runs.push_back({x - outerHalf, y + dy, 2 * outerHalf + 1, 1});
         } else {
-            const int innerHalf = static_cast<int>(std::lround(std::sqrt(static_cast<double>(inner) * inner - dy * dy)));
+            const int innerHalf =
+                static_cast<int>(std::lround(std::sqrt(static_cast<double>(inner) * inner - dy * dy)));
             const int width = outerHalf - innerHalf;
             if (width <= 0) continue;
             runs.push_back({x - outerHalf, y + dy, width, 1});
@@ -293,10 +296,14 @@ void SetBlendMode(BlendMode mode, int factor) {
 
 int ReleaseHandle(Handle handle) {
     switch (KindOf(handle)) {
-        case HandleKind::Image: return Images().Remove(handle) ? 0 : -1;
-        case HandleKind::Sound: return detail::ReleaseSoundHandle(handle);
-        case HandleKind::Font: return detail::ReleaseFontHandle(handle);
-        default: return -1;
+        case HandleKind::Image:
+            return Images().Remove(handle) ? 0 : -1;
+        case HandleKind::Sound:
+            return detail::ReleaseSoundHandle(handle);
+        case HandleKind::Font:
+            return detail::ReleaseFontHandle(handle);
+        default:
+            return -1;
     }
 }
 

@@ -15,7 +15,7 @@ namespace platform::detail {
 struct Sheet {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
-    std::string file;  // as the game named it, for the trace
+    std::string file;     // as the game named it, for the trace
     bool opaque = false;  // no pixel is see-through: "transparent" drawing may copy it plainly
     ~Sheet() {
         if (texture) SDL_DestroyTexture(texture);

@@ -28,7 +28,9 @@ InputState& In() {
     return state;
 }
 
-bool Headless() { return detail::Headless(); }
+bool Headless() {
+    return detail::Headless();
+}
 
 void OpenPad(int deviceIndex) {
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
@@ -49,19 +51,30 @@ void ClosePad(SDL_JoystickID id) {
     }
 }
 
-std::int32_t ScaleAxis(Sint16 v) { return std::clamp(static_cast<int>(v) * 1000 / 32767, -1000, 1000); }
+std::int32_t ScaleAxis(Sint16 v) {
+    return std::clamp(static_cast<int>(v) * 1000 / 32767, -1000, 1000);
+}
 
 std::uint32_t HatToPov(Uint8 hat) {
     switch (hat) {
-        case SDL_HAT_UP: return 0;
-        case SDL_HAT_RIGHTUP: return 4500;
-        case SDL_HAT_RIGHT: return 9000;
-        case SDL_HAT_RIGHTDOWN: return 13500;
-        case SDL_HAT_DOWN: return 18000;
-        case SDL_HAT_LEFTDOWN: return 22500;
-        case SDL_HAT_LEFT: return 27000;
-        case SDL_HAT_LEFTUP: return 31500;
-        default: return 0xFFFFFFFFu;  // centred
+        case SDL_HAT_UP:
+            return 0;
+        case SDL_HAT_RIGHTUP:
+            return 4500;
+        case SDL_HAT_RIGHT:
+            return 9000;
+        case SDL_HAT_RIGHTDOWN:
+            return 13500;
+        case SDL_HAT_DOWN:
+            return 18000;
+        case SDL_HAT_LEFTDOWN:
+            return 22500;
+        case SDL_HAT_LEFT:
+            return 27000;
+        case SDL_HAT_LEFTUP:
+            return 31500;
+        default:
+            return 0xFFFFFFFFu;  // centred
     }
 }
 
@@ -171,7 +184,8 @@ void InputHandleEvent(const SDL_Event& e) {
         case SDL_JOYDEVICEREMOVED:
             if (!Headless()) ClosePad(e.jdevice.which);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -180,19 +180,29 @@ void ShowBackBuffer() {
 void HandleEvent(const SDL_Event& e) {
     SystemState& s = S();
     switch (e.type) {
-        case SDL_QUIT: s.closed = true; break;
+        case SDL_QUIT:
+            s.closed = true;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: s.closed = true; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: s.focused = false; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: s.focused = true; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    s.closed = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    s.focused = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    s.focused = true;
+                    break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     if (!s.headless) ChoosePacing();
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     detail::InputHandleEvent(e);
 }
@@ -233,7 +243,8 @@ void DestroyWindowAndRenderer() {
 // game's 2-D pictures at about half the speed of SDL's own software renderer.
 bool RendererIsSoftwareGl(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return false;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
+        return false;
     using GetString = const unsigned char* (*)(unsigned);
     const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
@@ -351,7 +362,8 @@ int Start() {
             s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         }
     }
-    if (s.renderer == nullptr) return FailStart(std::string("cannot draw in the window (") + SDL_GetError() + ")");
+    if (s.renderer == nullptr)
+        return FailStart(std::string("cannot draw in the window (") + SDL_GetError() + ")");
 
     s.backBuffer = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      s.settings.screenW, s.settings.screenH);
@@ -379,14 +391,17 @@ int Start() {
     return 0;
 }
 
-const std::string& StartError() { return S().startError; }
+const std::string& StartError() {
+    return S().startError;
+}
 
 void Shutdown() {
     SystemState& s = S();
     if (!s.started) return;
     if (detail::LastEndedPass() == s.frame && s.presents > 0) TakeScreenshotsOf(s.frame);
     for (const auto& [pass, path] : s.screenshots) {
-        std::fprintf(stderr, "pelmark: pass %d was never drawn; screenshot %s not written\n", pass, path.c_str());
+        std::fprintf(stderr, "pelmark: pass %d was never drawn; screenshot %s not written\n", pass,
+                     path.c_str());
     }
     s.screenshots.clear();
     detail::TraceClose();
@@ -449,13 +464,21 @@ int ClearScreen() {
     return SDL_RenderClear(s.renderer) == 0 ? 0 : -1;
 }
 
-int FrameIndex() { return S().frame; }
+int FrameIndex() {
+    return S().frame;
+}
 
 namespace detail {
 
-SDL_Renderer* GetRenderer() { return S().renderer; }
-SDL_Window* GetWindow() { return S().window; }
-SDL_Texture* GetBackBuffer() { return S().backBuffer; }
+SDL_Renderer* GetRenderer() {
+    return S().renderer;
+}
+SDL_Window* GetWindow() {
+    return S().window;
+}
+SDL_Texture* GetBackBuffer() {
+    return S().backBuffer;
+}
 
 const std::string& ExecutableDir() {
     static const std::string dir = [] {
@@ -470,7 +493,8 @@ const std::string& ExecutableDir() {
 void ToggleFullscreen() {
     SDL_Window* w = S().window;
     if (w == nullptr || S().headless) return;
-    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool full =
+        (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
@@ -478,11 +502,16 @@ bool ReadBackBuffer(std::uint32_t* pixels) {
     SystemState& s = S();
     if (!s.started) return false;
     SDL_SetRenderTarget(s.renderer, s.backBuffer);
-    return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, s.settings.screenW * 4) == 0;
+    return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels,
+                                s.settings.screenW * 4) == 0;
 }
 
-int ScreenWidth() { return S().settings.screenW; }
-int ScreenHeight() { return S().settings.screenH; }
+int ScreenWidth() {
+    return S().settings.screenW;
+}
+int ScreenHeight() {
+    return S().settings.screenH;
+}
 
 }  // namespace detail
 }  // namespace platform
