@@ -219,20 +219,21 @@ void DrawFormattedText(int x, int y, Colour colour, Handle fontHandle, const cha
     if (font == nullptr || format == nullptr) return;
     char small[512];
     std::va_list args;
+    std::va_list again;  // for a text longer than `small`
     va_start(args, format);
+    va_copy(again, args);
     const int length = std::vsnprintf(small, sizeof small, format, args);
     va_end(args);
-    if (length < 0) return;
     std::string text;
-    if (static_cast<std::size_t>(length) < sizeof small) {
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
         text.assign(small, static_cast<std::size_t>(length));
-    } else {
+    } else if (length >= 0) {
         text.resize(static_cast<std::size_t>(length) + 1);
-        va_start(args, format);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        va_end(args);
+        std::vsnprintf(text.data(), text.size(), format, again);
         text.resize(static_cast<std::size_t>(length));
     }
+    va_end(again);
+    if (length < 0) return;
     if (trace::OpEnabled("draw_text")) trace::Event("draw_text").Str("text", text).Int("x", x).Int("y", y);
     DrawText(fontHandle, *font, x, y, colour, text);
 }
