@@ -228,6 +228,8 @@ class GifMovieImpl final : public GifMovie {
     }
 
     void SaveArea(int x0, int y0, int w, int h) {
+        saved_.clear();
+        if (w <= 0 || h <= 0) return;  // a frame clipped away entirely saves nothing
         saved_.resize(static_cast<std::size_t>(w) * h);
         for (int y = 0; y < h; ++y) {
             std::memcpy(saved_.data() + static_cast<std::size_t>(y) * w,
