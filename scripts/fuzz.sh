@@ -4,6 +4,7 @@
 # Seed corpora are made here from the test data and small generated files; any crash or hang the
 # fuzzer finds is written to tests/fuzz/regressions/<target>/ (replayed by ctest in every build)
 # and the script exits 1.
+# The inputs tried follow a fixed seed (PELMARK_FUZZ_SEED, default 1), so a run is repeatable.
 # Usage: scripts/fuzz.sh [seconds-per-target]
 set -eu
 SECONDS_EACH=${1:-60}
@@ -72,7 +73,7 @@ for target in gif input_script ogg; do
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp \
       "$BUILD/tests/fuzz/fuzz_$target" "$BUILD/found/$target" "$CORPUS/$target" "$ARTIFACTS" \
-      -max_total_time="$SECONDS_EACH" -max_len=$MAXLEN -timeout=10 -rss_limit_mb=2048 \
+      -max_total_time="$SECONDS_EACH" -seed="${PELMARK_FUZZ_SEED:-1}" -max_len=$MAXLEN -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$ARTIFACTS" -print_final_stats=1 >"$BUILD/fuzz-$target.log" 2>&1; then
     STATUS=1
     echo "fuzz: $target FOUND A FAULT (see $BUILD/fuzz-$target.log):"
