@@ -13,6 +13,8 @@ echo "lint: clang-format"
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $FILES
 echo "lint: clang-tidy"
+# One file a run: clang-tidy 14 carries analyzer state from one file into the next and then reports
+# faults that are not there.
 # shellcheck disable=SC2086
-printf '%s\n' $FILES | grep '\.cpp$' | xargs -P"$(nproc)" -n4 clang-tidy -p "$BUILD" --quiet
+printf '%s\n' $FILES | grep '\.cpp$' | xargs -P"$(nproc)" -n1 clang-tidy -p "$BUILD" --quiet
 echo "lint: clean"
