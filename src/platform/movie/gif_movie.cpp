@@ -218,7 +218,8 @@ class GifMovieImpl final : public GifMovie {
             for (int y = 0; y < h; ++y) {
                 std::fill_n(canvas_.data() + static_cast<std::size_t>(y0 + y) * width_ + x0, w, 0u);
             }
-        } else if (pendingDisposal_ == DISPOSE_PREVIOUS && saved_.size() == static_cast<std::size_t>(w) * h) {
+        } else if (pendingDisposal_ == DISPOSE_PREVIOUS && w > 0 && h > 0 &&
+                   saved_.size() == static_cast<std::size_t>(w) * h) {
             for (int y = 0; y < h; ++y) {
                 std::memcpy(canvas_.data() + static_cast<std::size_t>(y0 + y) * width_ + x0,
                             saved_.data() + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(w) * 4);
