@@ -6,7 +6,7 @@
 #include "platform/trace.h"
 #include "scene/scene_mgr.h"
 
-int RunPelmark(const platform::StartOptions& options, long maxPasses) {
+int RunPelmark(const platform::StartOptions& options, long maxPasses, const LoopHooks& hooks) {
     platform::SetStartOptions(options);
     platform::SetWindowCaption("Pelmark!");
     platform::SetScreenMode(480, 640, 16, 60);
@@ -20,7 +20,7 @@ int RunPelmark(const platform::StartOptions& options, long maxPasses) {
     }
     platform::SetDrawTargetBackBuffer();
     {
-        CSceneMgr sceneMgr;
+        CSceneMgr sceneMgr(&CSceneMgr::CreateScene, hooks.firstScene);
         for (long pass = 0; maxPasses < 0 || pass < maxPasses; ++pass) {
             if (platform::Present() != 0) break;
             if (platform::PumpMessages() != 0) break;
@@ -28,6 +28,7 @@ int RunPelmark(const platform::StartOptions& options, long maxPasses) {
             if (UpdateKeyboard() != 0) break;
             if (!UpdateMouse()) break;
             if (!UpdatePads()) break;
+            if (hooks.beforeUpdate) hooks.beforeUpdate(pass, sceneMgr);
             sceneMgr.Update();
             sceneMgr.Draw();
             platform::trace::EndPass(sceneMgr.CurrentSceneName());

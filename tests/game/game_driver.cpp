@@ -15,10 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "main/input.h"
+#include "main/frame_loop.h"
 #include "object/object_mgr.h"
-#include "platform/system.h"
-#include "platform/trace.h"
 #include "scene/game_scene.h"
 #include "scene/scene_mgr.h"
 
@@ -83,35 +81,13 @@ int main(int argc, char** argv) {
     }
     if (frames < 0) return Usage("--frames is required");
 
-    platform::SetStartOptions(options);
-    platform::SetWindowCaption("Pelmark!");
-    platform::SetScreenMode(480, 640, 16, 60);
-    platform::SetWindowSize(480, 640);
-    platform::SetWindowed(true);
-    if (platform::Start() != 0) {
-        std::fprintf(stderr, "game_driver: cannot start: %s\n", platform::StartError().c_str());
-        platform::Shutdown();
-        return 1;
-    }
-    platform::SetDrawTargetBackBuffer();
-    {
-        CSceneMgr sceneMgr(&CSceneMgr::CreateScene, eScene_Game);
-        for (long pass = 0; pass < frames; ++pass) {
-            if (platform::Present() != 0) break;
-            if (platform::PumpMessages() != 0) break;
-            if (platform::ClearScreen() != 0) break;
-            if (UpdateKeyboard() != 0) break;
-            if (!UpdateMouse()) break;
-            if (!UpdatePads()) break;
-            if (auto* game = dynamic_cast<CGameScene*>(sceneMgr.CurrentScene())) {
-                if (clears.count(pass)) ForceClear(*game);
-                if (hits.count(pass)) HitEveryDrop(*game);
-            }
-            sceneMgr.Update();
-            sceneMgr.Draw();
-            platform::trace::EndPass(sceneMgr.CurrentSceneName());
+    LoopHooks hooks;
+    hooks.firstScene = eScene_Game;
+    hooks.beforeUpdate = [&](long pass, CSceneMgr& sceneMgr) {
+        if (auto* game = dynamic_cast<CGameScene*>(sceneMgr.CurrentScene())) {
+            if (clears.count(pass)) ForceClear(*game);
+            if (hits.count(pass)) HitEveryDrop(*game);
         }
-    }
-    platform::Shutdown();
-    return 0;
+    };
+    return RunPelmark(options, frames, hooks);
 }
