@@ -10,8 +10,13 @@ namespace platform::movie {
 
 class GifMovie {
   public:
+    enum class Decoding {
+        Ahead,         // the next picture is decoded on a worker thread while the current one shows
+        OnGameThread,  // each picture is decoded inside Tick() (the browser build always does this)
+    };
+
     // nullptr when the file is missing or not a readable GIF.
-    static std::unique_ptr<GifMovie> Open(const std::string& path);
+    static std::unique_ptr<GifMovie> Open(const std::string& path, Decoding decoding = Decoding::Ahead);
     virtual ~GifMovie() = default;
 
     virtual int Width() const = 0;

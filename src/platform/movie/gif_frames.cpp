@@ -1,0 +1,220 @@
+// GIF frames composed the way browsers show them: only the two pictures, a copy of the area a
+// "restore previous" frame covers and one row of colour indices are ever held.
+#include "platform/movie/gif_frames.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::movie {
+namespace {
+
+// A screen larger than this is taken for a damaged file rather than allocated.
+constexpr long long kMaxPixels = 4096LL * 4096LL;
+
+PictureRect Union(const PictureRect& a, const PictureRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+int InterlacedRow(int i, int height) {
+    // Pass 1 every 8th row from 0, pass 2 every 8th from 4, pass 3 every 4th from 2, pass 4 every 2nd
+    // from 1.
+    static constexpr int kStart[4] = {0, 4, 2, 1};
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        const int rows = kStart[pass] < height ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
+        if (i < rows) return kStart[pass] + i * kStep[pass];
+        i -= rows;
+    }
+    return 0;
+}
+
+}  // namespace
+
+GifFrames::~GifFrames() { Close(); }
+
+void GifFrames::Close() {
+    if (gif_) {
+        int error = 0;
+        DGifCloseFile(gif_, &error);
+        gif_ = nullptr;
+    }
+}
+
+bool GifFrames::Open(const std::string& path) {
+    Close();
+    path_ = path;
+    int error = 0;
+    gif_ = DGifOpenFileName(path.c_str(), &error);
+    if (!gif_) return false;
+    width_ = gif_->SWidth;
+    height_ = gif_->SHeight;
+    if (width_ <= 0 || height_ <= 0 || static_cast<long long>(width_) * height_ > kMaxPixels) {
+        Close();
+        return false;
+    }
+    shown_.assign(static_cast<std::size_t>(width_) * height_, 0u);
+    next_ = shown_;
+    stale_ = {};
+    pendingDisposal_ = DISPOSAL_UNSPECIFIED;
+    return true;
+}
+
+GifFrames::Decoded GifFrames::Restart(const std::atomic<bool>& cancel) {
+    Close();
+    int error = 0;
+    gif_ = DGifOpenFileName(path_.c_str(), &error);
+    if (!gif_ || gif_->SWidth != width_ || gif_->SHeight != height_) return Fail();
+    std::fill(next_.begin(), next_.end(), 0u);
+    stale_ = {};  // not the picture on show: a clear one to start from
+    pendingDisposal_ = DISPOSAL_UNSPECIFIED;
+    Decoded decoded = Next(cancel);
+    if (decoded.ok) {
+        decoded.changed = {0, 0, width_, height_};
+    } else {
+        stale_ = {0, 0, width_, height_};
+    }
+    return decoded;
+}
+
+void GifFrames::Swap(const Decoded& decoded) {
+    shown_.swap(next_);
+    // next_ now holds the picture that was on show, which differs from the new one only where the
+    // new frame (and the disposal before it) touched.
+    stale_ = decoded.changed;
+}
+
+GifFrames::Decoded GifFrames::Fail() {
+    Close();
+    return {};
+}
+
+// Reads records up to and including the next image and composes it.
+GifFrames::Decoded GifFrames::Next(const std::atomic<bool>& cancel) {
+    if (!gif_) return {};
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.DelayTime = 0;
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif_, &type) == GIF_ERROR) return Fail();
+        if (type == TERMINATE_RECORD_TYPE) return Fail();
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) return Fail();
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                DGifExtensionToGCB(block[0], block + 1, &gcb);
+            }
+            while (block) {
+                if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return Fail();
+            }
+            continue;
+        }
+        if (type == IMAGE_DESC_RECORD_TYPE) return ReadImage(gcb.DisposalMode, gcb.DelayTime, gcb.TransparentColor, cancel);
+        // Anything else is unknown: not a record we can skip safely.
+        return Fail();
+    }
+}
+
+GifFrames::Decoded GifFrames::ReadImage(int disposal, int delay, int transparent, const std::atomic<bool>& cancel) {
+    if (DGifGetImageDesc(gif_) == GIF_ERROR) return Fail();
+    const GifImageDesc& desc = gif_->Image;
+    if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > 65535 || desc.Height > 65535) return Fail();
+
+    // The part of the frame that lies on the screen.
+    const int x0 = std::max(0, desc.Left), y0 = std::max(0, desc.Top);
+    const int x1 = std::min(width_, desc.Left + desc.Width), y1 = std::min(height_, desc.Top + desc.Height);
+    const PictureRect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+
+    // From here on next_ is written: a frame damaged part way leaves it all to be caught up again.
+    CatchUp();
+    const PictureRect disposed = ApplyDisposal();
+    if (disposal == DISPOSE_PREVIOUS) SaveArea(clip);
+    BuildPalette(desc.ColorMap ? desc.ColorMap : gif_->SColorMap);
+
+    line_.resize(static_cast<std::size_t>(desc.Width));
+    for (int i = 0; i < desc.Height; ++i) {
+        if (cancel.load(std::memory_order_relaxed) || DGifGetLine(gif_, line_.data(), desc.Width) == GIF_ERROR) {
+            stale_ = {0, 0, width_, height_};
+            return Fail();
+        }
+        const int y = desc.Top + (desc.Interlace ? InterlacedRow(i, desc.Height) : i);
+        if (y < clip.y || y >= clip.y + clip.h || clip.w == 0) continue;
+        const GifPixelType* src = line_.data() + (x0 - desc.Left);
+        std::uint32_t* dst = next_.data() + static_cast<std::size_t>(y) * width_ + x0;
+        if (transparent == NO_TRANSPARENT_COLOR) {
+            for (int x = 0; x < clip.w; ++x) dst[x] = palette_[src[x]];
+        } else {
+            const GifPixelType skip = static_cast<GifPixelType>(transparent);
+            for (int x = 0; x < clip.w; ++x) {
+                if (src[x] != skip) dst[x] = palette_[src[x]];  // a transparent pixel shows what lies below
+            }
+        }
+    }
+    pendingDisposal_ = disposal;
+    disposalArea_ = clip;
+    // Browsers show a frame with no delay (or none given) for 1/10 s; so do we.
+    return {true, delay > 0 ? delay : 10, Union(disposed, clip)};
+}
+
+void GifFrames::BuildPalette(const ColorMapObject* map) {
+    const int count = map ? std::min(map->ColorCount, 256) : 0;
+    for (int i = 0; i < count; ++i) {
+        const GifColorType& c = map->Colors[i];
+        palette_[i] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+    }
+    std::fill(palette_ + std::max(count, 0), palette_ + 256, 0xFF000000u);  // an index the palette lacks: black
+}
+
+// next_ made equal to the picture on show.
+void GifFrames::CatchUp() {
+    const PictureRect r = stale_;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x;
+        std::memcpy(next_.data() + at, shown_.data() + at, static_cast<std::size_t>(r.w) * 4);
+    }
+    stale_ = {};
+}
+
+// What the previous frame asked to leave behind it, done just before the next frame is drawn; answers
+// the area it changed.
+PictureRect GifFrames::ApplyDisposal() {
+    const PictureRect a = disposalArea_;
+    const int mode = pendingDisposal_;
+    pendingDisposal_ = DISPOSAL_UNSPECIFIED;
+    if (a.Empty()) return {};
+    if (mode == DISPOSE_BACKGROUND) {
+        // As browsers do: the area becomes transparent, not the background colour.
+        for (int y = 0; y < a.h; ++y) {
+            std::fill_n(next_.data() + static_cast<std::size_t>(a.y + y) * width_ + a.x, a.w, 0u);
+        }
+        return a;
+    }
+    if (mode == DISPOSE_PREVIOUS && saved_.size() == static_cast<std::size_t>(a.w) * a.h) {
+        for (int y = 0; y < a.h; ++y) {
+            std::memcpy(next_.data() + static_cast<std::size_t>(a.y + y) * width_ + a.x,
+                        saved_.data() + static_cast<std::size_t>(y) * a.w, static_cast<std::size_t>(a.w) * 4);
+        }
+        return a;
+    }
+    return {};
+}
+
+void GifFrames::SaveArea(const PictureRect& a) {
+    saved_.clear();
+    if (a.Empty()) return;  // a frame clipped away entirely saves nothing
+    saved_.resize(static_cast<std::size_t>(a.w) * a.h);
+    for (int y = 0; y < a.h; ++y) {
+        std::memcpy(saved_.data() + static_cast<std::size_t>(y) * a.w,
+                    next_.data() + static_cast<std::size_t>(a.y + y) * width_ + a.x, static_cast<std::size_t>(a.w) * 4);
+    }
+}
+
+}  // namespace platform::movie

@@ -1,0 +1,74 @@
+#pragma once
+// A GIF read one frame at a time with giflib and composed into two pictures: the one on show and the
+// next one. Decoding the next frame writes only the next picture (so it may run on another thread
+// while the one on show is read); Swap() then puts it on show. Free of SDL.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GifFileType;
+struct ColorMapObject;
+
+namespace platform::movie {
+
+struct PictureRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+};
+
+class GifFrames {
+  public:
+    struct Decoded {
+        bool ok = false;        // false at the end of the file or on damage: nothing new to show
+        int delay = 0;          // how long the new picture shows, in 1/100 s
+        PictureRect changed{};  // where the new picture may differ from the one on show
+    };
+
+    GifFrames() = default;
+    GifFrames(const GifFrames&) = delete;
+    GifFrames& operator=(const GifFrames&) = delete;
+    ~GifFrames();
+
+    // Reads the screen description; false when missing, unreadable or absurdly large.
+    bool Open(const std::string& path);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The next frame composed over the picture on show, into the next picture. A frame damaged part
+    // way leaves the picture on show as it was, and the file closed. `cancel` stops a long frame early
+    // (as damage).
+    Decoded Next(const std::atomic<bool>& cancel);
+    // The file read again from its start and its first frame composed on a clear picture, as the
+    // next picture. Fails (the file closed) when the file is gone or has another size now.
+    Decoded Restart(const std::atomic<bool>& cancel);
+    // The next picture goes on show; `decoded` is what Next or Restart answered for it (ok).
+    void Swap(const Decoded& decoded);
+
+    const std::uint32_t* Shown() const { return shown_.data(); }
+
+  private:
+    Decoded ReadImage(int disposal, int delay, int transparent, const std::atomic<bool>& cancel);
+    Decoded Fail();
+    void CatchUp();
+    PictureRect ApplyDisposal();
+    void SaveArea(const PictureRect& area);
+    void BuildPalette(const ColorMapObject* map);
+    void Close();
+
+    std::string path_;
+    GifFileType* gif_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> shown_;
+    std::vector<std::uint32_t> next_;
+    // Where next_ does not yet hold the picture on show (it holds the one before, or a damaged frame).
+    PictureRect stale_{};
+    std::vector<std::uint32_t> saved_;  // what a "restore previous" frame covers
+    std::vector<std::uint8_t> line_;
+    std::uint32_t palette_[256] = {};
+    int pendingDisposal_ = 0;
+    PictureRect disposalArea_{};
+};
+
+}  // namespace platform::movie
