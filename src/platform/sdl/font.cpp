@@ -1,5 +1,5 @@
 // Fonts and text: face names resolved to installed fonts, text rendered with SDL_ttf into
-// cached textures.
+// cached pictures.
 #include "platform/font.h"
 
 #include <SDL_ttf.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,6 @@ detail::TextCache& Cache() {
     static detail::TextCache cache(detail::kTextCacheEntries, 16u << 20);
     return cache;
 }
-SDL_Renderer* cacheRenderer = nullptr;
 std::size_t renderCount = 0;
 
 bool EnsureTtf() {
@@ -161,33 +161,33 @@ bool RenderText(Font& font, const std::string& text, Colour colour, detail::Text
             offset = 1;
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(detail::GetRenderer(), picture);
-    out->width = picture->w;
-    out->height = picture->h;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture->w) * static_cast<std::size_t>(picture->h));
+    SDL_LockSurface(picture);
+    for (int y = 0; y < picture->h; ++y) {
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * picture->w,
+                    static_cast<const Uint8*>(picture->pixels) + static_cast<std::size_t>(y) * picture->pitch,
+                    static_cast<std::size_t>(picture->w) * 4);
+    }
+    SDL_UnlockSurface(picture);
+    out->picture = std::make_shared<raster::Picture>(picture->w, picture->h, std::move(pixels));
     out->offset = offset;
     SDL_FreeSurface(picture);
-    if (texture == nullptr) return false;
-    out->texture = texture;
     ++renderCount;
     return true;
 }
 
 void DrawText(Handle fontHandle, Font& font, int x, int y, Colour colour, const std::string& text) {
-    SDL_Renderer* renderer = detail::GetRenderer();
-    if (renderer == nullptr || text.empty()) return;
-    if (renderer != cacheRenderer) {
-        Cache().Abandon();
-        cacheRenderer = renderer;
-    }
+    raster::Canvas* canvas = detail::GetCanvas();
+    if (canvas == nullptr || text.empty()) return;
     const detail::TextPicture* picture = Cache().Find(fontHandle, colour, text);
     if (picture == nullptr) {
         detail::TextPicture made;
         if (!RenderText(font, text, colour, &made)) return;
         picture = Cache().Insert(fontHandle, colour, text, made);
     }
-    detail::ApplyBlend(picture->texture, true);
-    const SDL_Rect to{x - picture->offset, y - picture->offset, picture->width, picture->height};
-    SDL_RenderCopy(renderer, picture->texture, nullptr, &to);
+    const raster::Picture& p = *picture->picture;
+    canvas->Blit(p.View(), {0, 0, p.Width(), p.Height()}, x - picture->offset, y - picture->offset,
+                 detail::CurrentAlpha(), true);
 }
 
 }  // namespace

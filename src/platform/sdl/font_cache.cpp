@@ -21,8 +21,7 @@ const TextPicture* TextCache::Insert(Handle font, std::uint32_t colour, const st
     std::string key = Key(font, colour, text);
     auto old = index_.find(key);
     if (old != index_.end()) Erase(old->second);
-    const std::size_t bytes =
-        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
+    const std::size_t bytes = picture.picture ? picture.picture->Bytes() : 0;
     entries_.push_front(Entry{key, font, picture, bytes});
     index_.emplace(std::move(key), entries_.begin());
     bytes_ += bytes;
@@ -34,7 +33,6 @@ const TextPicture* TextCache::Insert(Handle font, std::uint32_t colour, const st
 }
 
 void TextCache::Erase(std::list<Entry>::iterator it) {
-    if (it->picture.texture != nullptr) SDL_DestroyTexture(it->picture.texture);
     bytes_ -= it->bytes;
     index_.erase(it->key);
     entries_.erase(it);
@@ -50,11 +48,6 @@ void TextCache::ForgetFont(Handle font) {
 
 void TextCache::Clear() {
     while (!entries_.empty()) Erase(entries_.begin());
-}
-
-void TextCache::Abandon() {
-    for (Entry& e : entries_) e.picture.texture = nullptr;
-    Clear();
 }
 
 }  // namespace platform::detail

@@ -1,40 +1,34 @@
 #pragma once
 // Rendered text pictures, kept so that text drawn every frame is rendered once. Least recently
 // used pictures go first when the cache is full.
-#include <SDL.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "platform/handle.h"
+#include "platform/raster/picture.h"
 
 namespace platform::detail {
 
 struct TextPicture {
-    SDL_Texture* texture = nullptr;
-    int width = 0;
-    int height = 0;
+    std::shared_ptr<const raster::Picture> picture;
     int offset = 0;  // the picture starts this many pixels up and left of the text (outline)
 };
 
 class TextCache {
   public:
     TextCache(std::size_t maxEntries, std::size_t maxBytes) : maxEntries_(maxEntries), maxBytes_(maxBytes) {}
-    ~TextCache() = default;  // textures die with their renderer; Clear() frees them earlier
 
     // nullptr when absent. A hit becomes the most recently used picture.
     const TextPicture* Find(Handle font, std::uint32_t colour, const std::string& text);
-    // Takes ownership of picture.texture.
     const TextPicture* Insert(Handle font, std::uint32_t colour, const std::string& text,
                               TextPicture picture);
     void ForgetFont(Handle font);
     void Clear();
-    // The renderer was replaced: its textures are gone already, so drop them without freeing.
-    void Abandon();
     std::size_t Count() const { return entries_.size(); }
 
   private:

@@ -1,8 +1,5 @@
-// Images, tiles, primitives and the blend state.
+// Images, tiles, primitives and the blend state, drawn into the back buffer on the CPU.
 #include "platform/graphics.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +7,9 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/raster/resample.h"
 #include "platform/sdl/image_table.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_state.h"
 
@@ -30,6 +29,12 @@ using detail::Image;
 using detail::Images;
 using detail::Sheet;
 
+// Smooth copies kept per sheet; a sheet drawn at more sizes than this starts its copies afresh.
+constexpr std::size_t kScaledBytesPerSheet = 8u << 20;
+// Pictures drawn larger than this are stretched as they are drawn (the closing iris, a new size
+// every frame) instead of being copied smoothly first.
+constexpr int kMaxScaledCopyArea = 256 * 256;
+
 struct BlendState {
     BlendMode mode = BlendMode::None;
     int factor = 255;
@@ -46,52 +51,21 @@ std::map<std::string, std::weak_ptr<Sheet>>& SheetCache() {
     return cache;
 }
 
-// Whether every pixel of a picture is fully opaque. Drawing such a picture "transparent" is then the
-// same as copying it, which the software renderer does several times faster than blending.
-bool IsOpaque(SDL_Surface* surface) {
-    if (surface->format->Amask == 0 && surface->format->palette == nullptr) return true;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb == nullptr) return false;
-    bool opaque = true;
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h && opaque; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x) {
-            if ((row[x] >> 24) != 0xFF) {
-                opaque = false;
-                break;
-            }
-        }
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    return opaque;
-}
-
 std::shared_ptr<Sheet> LoadSheet(const char* file) {
-    SDL_Renderer* renderer = detail::GetRenderer();
-    if (renderer == nullptr || file == nullptr) return nullptr;
+    if (detail::GetCanvas() == nullptr || file == nullptr) return nullptr;
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return nullptr;
     auto& cache = SheetCache();
     if (auto it = cache.find(path); it != cache.end()) {
         if (std::shared_ptr<Sheet> sheet = it->second.lock()) return sheet;
     }
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (surface == nullptr) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    const int w = surface->w, h = surface->h;
-    const bool opaque = IsOpaque(surface);
-    SDL_FreeSurface(surface);
-    if (texture == nullptr) return nullptr;
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    std::shared_ptr<detail::PictureFile> picture = detail::OpenPictureFile(path);
+    if (!picture) return nullptr;
     auto sheet = std::make_shared<Sheet>();
-    sheet->texture = texture;
-    sheet->width = w;
-    sheet->height = h;
+    sheet->width = picture->Width();
+    sheet->height = picture->Height();
+    sheet->picture = std::move(picture);
     sheet->file = file;
-    sheet->opaque = opaque;
     cache[path] = sheet;
     return sheet;
 }
@@ -104,19 +78,13 @@ bool EndsWithGif(std::string_view file) {
 }
 
 Handle LoadMovieImage(const char* file) {
-    SDL_Renderer* renderer = detail::GetRenderer();
-    if (renderer == nullptr) return kInvalidHandle;
+    if (detail::GetCanvas() == nullptr) return kInvalidHandle;
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return kInvalidHandle;
     std::unique_ptr<movie::GifMovie> m = movie::GifMovie::Open(path);
     if (!m) return kInvalidHandle;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                             m->Width(), m->Height());
-    if (texture == nullptr) return kInvalidHandle;
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     auto image = std::make_unique<Image>();
     image->sheet = std::make_shared<Sheet>();
-    image->sheet->texture = texture;
     image->sheet->width = m->Width();
     image->sheet->height = m->Height();
     image->sheet->file = file;
@@ -125,15 +93,14 @@ Handle LoadMovieImage(const char* file) {
     return Images().Add(std::move(image));
 }
 
-// The image ready to draw (a movie's newest picture uploaded), or nullptr for an invalid handle.
-Image* DrawableImage(Handle handle) {
-    Image* image = Images().Get(handle);
-    if (image == nullptr || image->sheet == nullptr || detail::GetRenderer() == nullptr) return nullptr;
-    if (image->movie && image->movie->PictureVersion() != image->uploadedVersion) {
-        SDL_UpdateTexture(image->sheet->texture, nullptr, image->movie->Pixels(), image->movie->Width() * 4);
-        image->uploadedVersion = image->movie->PictureVersion();
+// The pixels an image draws from: its sheet's picture, or a movie's current picture.
+raster::PixelView ViewOf(Image& image) {
+    if (image.movie) {
+        return {image.movie->Pixels(), image.movie->Width(), image.movie->Height(), image.movie->Width(),
+                nullptr, false};
     }
-    return image;
+    const raster::Picture* picture = image.sheet->picture ? image.sheet->picture->Get() : nullptr;
+    return picture != nullptr ? picture->View() : raster::PixelView{};
 }
 
 void TraceDraw(const Image& image, const char* at, int x, int y, double scale) {
@@ -147,12 +114,24 @@ void TraceDraw(const Image& image, const char* at, int x, int y, double scale) {
         .Num("scale", scale);
 }
 
-// Primitives take the current blend: none draws the colour as it is, alpha mixes it by the factor.
-void PreparePrimitive(SDL_Renderer* renderer, Colour colour) {
-    const bool blend = Blend().mode == BlendMode::Alpha;
-    SDL_SetRenderDrawBlendMode(renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF,
-                           detail::CurrentAlpha());
+// A picture drawn "transparent" mixes by its own alpha; blending on mixes everything by the factor.
+bool Mixes(bool transparent) {
+    return transparent || detail::BlendingOn();
+}
+
+// The smooth copy of an image at w x h, made the first time it is asked for.
+const raster::Picture* ScaledCopy(Image& image, const raster::PixelView& view, int w, int h) {
+    Sheet& sheet = *image.sheet;
+    const Sheet::ScaledKey key{image.source.x, image.source.y, image.source.w, image.source.h, w, h};
+    if (auto it = sheet.scaled.find(key); it != sheet.scaled.end()) return &it->second;
+    raster::Picture copy = raster::Resample(view, image.source, w, h);
+    if (copy.Width() == 0) return nullptr;
+    if (sheet.scaledBytes + copy.Bytes() > kScaledBytesPerSheet) {
+        sheet.scaled.clear();
+        sheet.scaledBytes = 0;
+    }
+    sheet.scaledBytes += copy.Bytes();
+    return &sheet.scaled.emplace(key, std::move(copy)).first->second;
 }
 
 }  // namespace
@@ -196,97 +175,103 @@ int LoadTiles(const char* file, int count, int columns, int rows, int tileW, int
 }
 
 void DrawImage(int x, int y, Handle handle, bool transparent) {
-    Image* image = DrawableImage(handle);
-    if (image == nullptr) return;
+    raster::Canvas* canvas = detail::GetCanvas();
+    Image* image = Images().Get(handle);
+    if (canvas == nullptr || image == nullptr) return;
     TraceDraw(*image, "corner", x, y, 1.0);
-    SDL_Texture* texture = image->sheet->texture;
-    detail::ApplyBlend(texture, transparent && !image->sheet->opaque);
-    const SDL_Rect dst{x, y, image->source.w, image->source.h};
-    SDL_RenderCopy(detail::GetRenderer(), texture, &image->source, &dst);
+    canvas->Blit(ViewOf(*image), image->source, x, y, detail::CurrentAlpha(), Mixes(transparent));
 }
 
 void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, bool transparent,
                       bool flipped) {
-    Image* image = DrawableImage(handle);
-    if (image == nullptr) return;
+    raster::Canvas* canvas = detail::GetCanvas();
+    Image* image = Images().Get(handle);
+    if (canvas == nullptr || image == nullptr) return;
     TraceDraw(*image, "centre", x, y, scale);
     // A scale that is not a finite, sane number (a drop showing 0 asks for an infinite one) draws
     // nothing rather than a picture the size of the universe.
     if (!std::isfinite(scale) || std::abs(scale) > 1000.0 || !std::isfinite(angle)) return;
-    SDL_Texture* texture = image->sheet->texture;
-    detail::ApplyBlend(texture, transparent && !image->sheet->opaque);
-    const float w = static_cast<float>(image->source.w * scale);
-    const float h = static_cast<float>(image->source.h * scale);
-    const SDL_FRect dst{x - w / 2.0f, y - h / 2.0f, w, h};
-    if (angle == 0.0 && !flipped) {
-        // The plain scaled copy covering every pixel the picture touches: no seam against shapes drawn
-        // at whole pixels beside it (the title's closing iris), and cheaper than the rotating path.
-        const int left = static_cast<int>(std::floor(dst.x));
-        const int top = static_cast<int>(std::floor(dst.y));
-        const SDL_Rect whole{left, top, static_cast<int>(std::ceil(dst.x + w)) - left,
-                             static_cast<int>(std::ceil(dst.y + h)) - top};
-        SDL_RenderCopy(detail::GetRenderer(), texture, &image->source, &whole);
+    const raster::PixelView view = ViewOf(*image);
+    const double w = image->source.w * scale, h = image->source.h * scale;
+    const int alpha = detail::CurrentAlpha();
+    const bool mix = Mixes(transparent);
+    if (angle != 0.0 || flipped || scale < 0) {
+        canvas->BlitRotated(view, image->source, x, y, w, h, angle, flipped, alpha, mix);
         return;
     }
-    SDL_RenderCopyExF(detail::GetRenderer(), texture, &image->source, &dst, angle * 180.0 / M_PI, nullptr,
-                      flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    // Unturned, the picture covers every pixel it touches: no seam against shapes drawn at whole
+    // pixels beside it (the title's closing iris).
+    const double left = x - w / 2, top = y - h / 2;
+    const int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
+    const raster::IntRect to{x0, y0, static_cast<int>(std::ceil(left + w)) - x0,
+                             static_cast<int>(std::ceil(top + h)) - y0};
+    if (to.w <= 0 || to.h <= 0) return;
+    if (to.w == image->source.w && to.h == image->source.h) {
+        canvas->Blit(view, image->source, to.x, to.y, alpha, mix);
+        return;
+    }
+    if (!image->movie && view.pixels != nullptr && to.w * to.h <= kMaxScaledCopyArea) {
+        if (const raster::Picture* copy = ScaledCopy(*image, view, to.w, to.h)) {
+            canvas->Blit(copy->View(), {0, 0, to.w, to.h}, to.x, to.y, alpha, mix);
+            return;
+        }
+    }
+    canvas->BlitScaled(view, image->source, to, alpha, mix);
 }
 
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
-    SDL_Renderer* renderer = detail::GetRenderer();
-    if (renderer == nullptr) return;
-    const SDL_Rect rect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+    raster::Canvas* canvas = detail::GetCanvas();
+    if (canvas == nullptr) return;
+    const raster::IntRect rect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
     if (rect.w == 0 || rect.h == 0) return;
-    PreparePrimitive(renderer, colour);
+    const int alpha = detail::CurrentAlpha();
     if (filled) {
-        SDL_RenderFillRect(renderer, &rect);
-    } else {
-        SDL_RenderDrawRect(renderer, &rect);
+        canvas->FillRect(rect, colour, alpha);
+        return;
+    }
+    // The outline inside the area, each pixel once.
+    canvas->FillRect({rect.x, rect.y, rect.w, 1}, colour, alpha);
+    if (rect.h > 1) canvas->FillRect({rect.x, rect.y + rect.h - 1, rect.w, 1}, colour, alpha);
+    if (rect.h > 2) {
+        canvas->FillRect({rect.x, rect.y + 1, 1, rect.h - 2}, colour, alpha);
+        if (rect.w > 1) canvas->FillRect({rect.x + rect.w - 1, rect.y + 1, 1, rect.h - 2}, colour, alpha);
     }
 }
 
 void DrawCircle(int x, int y, int radius, Colour colour, bool filled, int thickness) {
-    SDL_Renderer* renderer = detail::GetRenderer();
-    if (renderer == nullptr || radius < 0) return;
-    PreparePrimitive(renderer, colour);
+    raster::Canvas* canvas = detail::GetCanvas();
+    if (canvas == nullptr || radius < 0) return;
+    const int alpha = detail::CurrentAlpha();
     // One run of pixels per row, so blended circles have no overlapping seams.
     const int inner = filled ? -1 : radius - std::max(thickness, 1);
-    std::vector<SDL_Rect> runs;
-    runs.reserve(static_cast<std::size_t>(2 * radius + 1) * 2);
-    for (int dy = -radius; dy <= radius; ++dy) {
+    const int top = std::max(-radius, -y), bottom = std::min(radius, canvas->Height() - 1 - y);
+    for (int dy = top; dy <= bottom; ++dy) {
         const int outerHalf =
             static_cast<int>(std::lround(std::sqrt(static_cast<double>(radius) * radius - dy * dy)));
         if (inner < 0 || std::abs(dy) > inner) {
-            runs.push_back({x - outerHalf, y + dy, 2 * outerHalf + 1, 1});
+            canvas->FillRect({x - outerHalf, y + dy, 2 * outerHalf + 1, 1}, colour, alpha);
         } else {
             const int innerHalf =
                 static_cast<int>(std::lround(std::sqrt(static_cast<double>(inner) * inner - dy * dy)));
             const int width = outerHalf - innerHalf;
             if (width <= 0) continue;
-            runs.push_back({x - outerHalf, y + dy, width, 1});
-            runs.push_back({x + innerHalf + 1, y + dy, width, 1});
+            canvas->FillRect({x - outerHalf, y + dy, width, 1}, colour, alpha);
+            canvas->FillRect({x + innerHalf + 1, y + dy, width, 1}, colour, alpha);
         }
     }
-    SDL_RenderFillRects(renderer, runs.data(), static_cast<int>(runs.size()));
 }
 
 void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour, bool filled) {
-    SDL_Renderer* renderer = detail::GetRenderer();
-    if (renderer == nullptr) return;
-    PreparePrimitive(renderer, colour);
-    if (!filled) {
-        const SDL_Point points[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x1, y1}};
-        SDL_RenderDrawLines(renderer, points, 4);
+    raster::Canvas* canvas = detail::GetCanvas();
+    if (canvas == nullptr) return;
+    const int alpha = detail::CurrentAlpha();
+    if (filled) {
+        canvas->FillTriangle(x1, y1, x2, y2, x3, y3, colour, alpha);
         return;
     }
-    const SDL_Color c{static_cast<Uint8>((colour >> 16) & 0xFF), static_cast<Uint8>((colour >> 8) & 0xFF),
-                      static_cast<Uint8>(colour & 0xFF), detail::CurrentAlpha()};
-    const SDL_Vertex v[3] = {
-        {{static_cast<float>(x1), static_cast<float>(y1)}, c, {0, 0}},
-        {{static_cast<float>(x2), static_cast<float>(y2)}, c, {0, 0}},
-        {{static_cast<float>(x3), static_cast<float>(y3)}, c, {0, 0}},
-    };
-    SDL_RenderGeometry(renderer, nullptr, v, 3, nullptr, 0);
+    canvas->DrawLine(x1, y1, x2, y2, colour, alpha);
+    canvas->DrawLine(x2, y2, x3, y3, colour, alpha);
+    canvas->DrawLine(x3, y3, x1, y1, colour, alpha);
 }
 
 void SetBlendMode(BlendMode mode, int factor) {
@@ -322,15 +307,12 @@ int GetImageSize(Handle handle, int* width, int* height) {
 
 namespace detail {
 
-void ApplyBlend(SDL_Texture* texture, bool transparent) {
-    const bool alpha = Blend().mode == BlendMode::Alpha;
-    SDL_SetTextureBlendMode(texture, alpha || transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(texture, CurrentAlpha());
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
+bool BlendingOn() {
+    return Blend().mode == BlendMode::Alpha;
 }
 
-Uint8 CurrentAlpha() {
-    return Blend().mode == BlendMode::Alpha ? static_cast<Uint8>(Blend().factor) : 255;
+int CurrentAlpha() {
+    return Blend().mode == BlendMode::Alpha ? Blend().factor : 255;
 }
 
 void TickMovies() {

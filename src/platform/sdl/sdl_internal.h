@@ -1,14 +1,16 @@
 #pragma once
 // What the SDL parts of the platform share. Only files under platform/sdl include this.
-#include <SDL.h>
+#include <cstdint>
+
+#include "platform/raster/canvas.h"
 
 namespace platform::detail {
 
-// The renderer drawing into the 480x640 back buffer; nullptr before Start.
-SDL_Renderer* GetRenderer();
-// Applies the current blend mode and factor to a texture about to be drawn (transparent or not).
-void ApplyBlend(SDL_Texture* texture, bool transparent);
-// The current blend factor as an alpha 0..255 (255 when blending is off), for primitives.
-Uint8 CurrentAlpha();
+// The 480x640 back buffer every drawing operation goes into; nullptr before Start.
+raster::Canvas* GetCanvas();
+// The current blend: whether pictures mix with what is under them even where they are solid, and
+// the factor (0..255, 255 when blending is off) that their alpha and shapes' colours are taken by.
+bool BlendingOn();
+int CurrentAlpha();
 
 }  // namespace platform::detail

@@ -12,8 +12,6 @@ inline constexpr int kGameWidth = 480;
 inline constexpr int kGameHeight = 640;
 
 SDL_Window* GetWindow();
-// The 480x640 target texture every drawing operation goes into.
-SDL_Texture* GetBackBuffer();
 
 // ---- images (graphics.cpp) ----
 // One presented frame of movie time for every movie image.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/font.h"
 #include "platform/internal.h"
 #include "platform/letterbox.h"
+#include "platform/raster/canvas.h"
 #include "platform/run_state.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_state.h"
@@ -45,8 +47,9 @@ struct SystemState {
     bool started = false;
     bool headless = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* backBuffer = nullptr;
+    SDL_Renderer* renderer = nullptr;        // shows the back buffer in the window; none when headless
+    SDL_Texture* screenTexture = nullptr;    // the back buffer's copy in the window's renderer
+    std::unique_ptr<raster::Canvas> canvas;  // the back buffer: the game draws here
     bool closed = false;
     bool focused = true;
     long presents = 0;
@@ -130,22 +133,14 @@ void CheckVsyncWaits() {
 
 void TakeScreenshot(const std::string& path) {
     SystemState& s = S();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, s.settings.screenW, s.settings.screenH, 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) return;
-    SDL_SetRenderTarget(s.renderer, s.backBuffer);
-    bool ok = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
-                                   surface->pitch) == 0;
-    if (ok) {
-        // The screen has no transparency of its own.
-        for (int y = 0; y < surface->h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-            for (int x = 0; x < surface->w; ++x) row[x] |= 0xFF000000u;
-        }
-        ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    }
+    const raster::Canvas& canvas = *s.canvas;
+    // The back buffer's pixels are opaque ARGB already: the surface only borrows them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(canvas.Pixels()),
+                                                              canvas.Width(), canvas.Height(), 32,
+                                                              canvas.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    const bool ok = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok) std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), SDL_GetError());
-    SDL_FreeSurface(surface);
+    if (surface != nullptr) SDL_FreeSurface(surface);
 }
 
 void TakeScreenshotsOf(int pass) {
@@ -162,7 +157,7 @@ void TakeScreenshotsOf(int pass) {
 
 void ShowBackBuffer() {
     SystemState& s = S();
-    SDL_SetRenderTarget(s.renderer, nullptr);
+    SDL_UpdateTexture(s.screenTexture, nullptr, s.canvas->Pixels(), s.canvas->Width() * 4);
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
@@ -170,11 +165,10 @@ void ShowBackBuffer() {
     SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
     const detail::Rect r = detail::LetterboxRect(s.settings.screenW, s.settings.screenH, ow, oh);
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(s.renderer, s.backBuffer, nullptr, &dst);
+    SDL_RenderCopy(s.renderer, s.screenTexture, nullptr, &dst);
     if (!s.vsync) WaitForTimer();
     SDL_RenderPresent(s.renderer);
     if (s.vsync) CheckVsyncWaits();
-    SDL_SetRenderTarget(s.renderer, s.backBuffer);
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -231,10 +225,11 @@ bool LoadScript(const std::string& path, std::string* error) {
 
 void DestroyWindowAndRenderer() {
     SystemState& s = S();
-    if (s.backBuffer) SDL_DestroyTexture(s.backBuffer);
+    if (s.screenTexture) SDL_DestroyTexture(s.screenTexture);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
-    s.backBuffer = nullptr;
+    s.canvas.reset();
+    s.screenTexture = nullptr;
     s.renderer = nullptr;
     s.window = nullptr;
 }
@@ -350,31 +345,26 @@ int Start() {
     if (s.window == nullptr) return FailStart(std::string("cannot open the window (") + SDL_GetError() + ")");
     SDL_SetWindowMinimumSize(s.window, s.settings.screenW / 4, s.settings.screenH / 4);
 
-    if (s.headless) {
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    } else {
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // The game draws on the CPU into the back buffer; the window's renderer only shows it, scaled.
+    // Headless runs draw exactly the same pixels and need no renderer at all.
+    s.canvas = std::make_unique<raster::Canvas>(s.settings.screenW, s.settings.screenH);
+    if (!s.headless) {
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
         if (s.renderer != nullptr && RendererIsSoftwareGl(s.renderer)) {
             SDL_DestroyRenderer(s.renderer);
             s.renderer = nullptr;
         }
-        if (s.renderer == nullptr) {
-            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+        if (s.renderer == nullptr)
+            return FailStart(std::string("cannot draw in the window (") + SDL_GetError() + ")");
+        s.screenTexture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            s.settings.screenW, s.settings.screenH);
+        if (s.screenTexture == nullptr) {
+            return FailStart(std::string("cannot create the back buffer (") + SDL_GetError() + ")");
         }
+        SDL_SetTextureBlendMode(s.screenTexture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(s.screenTexture, SDL_ScaleModeLinear);
     }
-    if (s.renderer == nullptr)
-        return FailStart(std::string("cannot draw in the window (") + SDL_GetError() + ")");
-
-    s.backBuffer = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     s.settings.screenW, s.settings.screenH);
-    if (s.backBuffer == nullptr) {
-        return FailStart(std::string("cannot create the back buffer (") + SDL_GetError() + ")");
-    }
-    SDL_SetTextureBlendMode(s.backBuffer, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(s.backBuffer, SDL_ScaleModeLinear);
-    SDL_SetRenderTarget(s.renderer, s.backBuffer);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
     if (!s.headless) ChoosePacing();
 
     unsigned seed = options.seed;
@@ -416,7 +406,7 @@ void Shutdown() {
 }
 
 void SetDrawTargetBackBuffer() {
-    if (S().renderer) SDL_SetRenderTarget(S().renderer, S().backBuffer);
+    // Drawing always goes into the back buffer; kept for the game's set-up order.
 }
 
 int Present() {
@@ -459,9 +449,8 @@ int PumpMessages() {
 int ClearScreen() {
     SystemState& s = S();
     if (!s.started) return -1;
-    SDL_SetRenderTarget(s.renderer, s.backBuffer);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    return SDL_RenderClear(s.renderer) == 0 ? 0 : -1;
+    s.canvas->Clear(0xFF000000u);
+    return 0;
 }
 
 int FrameIndex() {
@@ -470,14 +459,11 @@ int FrameIndex() {
 
 namespace detail {
 
-SDL_Renderer* GetRenderer() {
-    return S().renderer;
+raster::Canvas* GetCanvas() {
+    return S().canvas.get();
 }
 SDL_Window* GetWindow() {
     return S().window;
-}
-SDL_Texture* GetBackBuffer() {
-    return S().backBuffer;
 }
 
 const std::string& ExecutableDir() {
@@ -501,9 +487,10 @@ void ToggleFullscreen() {
 bool ReadBackBuffer(std::uint32_t* pixels) {
     SystemState& s = S();
     if (!s.started) return false;
-    SDL_SetRenderTarget(s.renderer, s.backBuffer);
-    return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels,
-                                s.settings.screenW * 4) == 0;
+    const raster::Canvas& canvas = *s.canvas;
+    std::copy(canvas.Pixels(), canvas.Pixels() + static_cast<std::size_t>(canvas.Width()) * canvas.Height(),
+              pixels);
+    return true;
 }
 
 int ScreenWidth() {

@@ -1,0 +1,253 @@
+#include "platform/raster/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::raster {
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// 0..255 to 0..256, so that a full alpha keeps the source exactly and mixing needs only a shift.
+inline std::uint32_t Widen(std::uint32_t alpha) {
+    return alpha + (alpha >> 7);
+}
+
+// d + (s - d) * a / 256 on the red and blue pair and on green at once.
+inline std::uint32_t Mix(std::uint32_t d, std::uint32_t s, std::uint32_t a256) {
+    const std::uint32_t inv = 256 - a256;
+    const std::uint32_t rb = (((s & 0xFF00FFu) * a256 + (d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu;
+    const std::uint32_t g = (((s & 0x00FF00u) * a256 + (d & 0x00FF00u) * inv) >> 8) & 0x00FF00u;
+    return kOpaque | rb | g;
+}
+
+// One source pixel onto one destination pixel with the picture's alpha times `mod256`.
+inline void BlendPixel(std::uint32_t& d, std::uint32_t s, std::uint32_t mod256) {
+    const std::uint32_t a256 = (Widen(s >> 24) * mod256) >> 8;
+    if (a256 == 0) return;
+    d = a256 == 256 ? (s | kOpaque) : Mix(d, s, a256);
+}
+
+// Clips `from` to the source picture; false when nothing is left.
+bool ClipSource(const PixelView& src, IntRect& from) {
+    if (src.pixels == nullptr) return false;
+    const int x0 = std::max(from.x, 0), y0 = std::max(from.y, 0);
+    const int x1 = std::min(from.x + from.w, src.width), y1 = std::min(from.y + from.h, src.height);
+    if (x1 <= x0 || y1 <= y0) return false;
+    from = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+}  // namespace
+
+Canvas::Canvas(int width, int height)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+      pixels_(static_cast<std::size_t>(width_) * height_, kOpaque) {}
+
+void Canvas::Clear(std::uint32_t colour) {
+    std::fill(pixels_.begin(), pixels_.end(), colour | kOpaque);
+}
+
+void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, bool blend) {
+    if (from.w <= 0 || from.h <= 0) return;
+    // Where the whole of `from` would land, then both rectangles cut down together.
+    const IntRect asked = from;
+    if (!ClipSource(src, from)) return;
+    x += from.x - asked.x;
+    y += from.y - asked.y;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + from.w, width_), bottom = std::min(y + from.h, height_);
+    if (right <= left || bottom <= top) return;
+    alpha = std::clamp(alpha, 0, 255);
+    if (blend && alpha == 0) return;
+    const int sx = from.x + (left - x);
+    const std::uint32_t mod256 = Widen(static_cast<std::uint32_t>(alpha));
+    const bool copy = !blend || (src.opaque && alpha == 255);
+    for (int dy = top; dy < bottom; ++dy) {
+        const int sy = from.y + (dy - y);
+        const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sy) * src.stride;
+        std::uint32_t* d = Row(dy);
+        int begin = sx, end = sx + (right - left);
+        if (!copy && src.rows != nullptr) {
+            begin = std::max(begin, src.rows[sy].begin);
+            end = std::min(end, src.rows[sy].end);
+        }
+        if (begin >= end) continue;
+        std::uint32_t* out = d + left + (begin - sx);
+        const std::uint32_t* in = s + begin;
+        const int n = end - begin;
+        if (copy) {
+            if (src.opaque) {
+                std::memcpy(out, in, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+            } else {
+                for (int i = 0; i < n; ++i) out[i] = in[i] | kOpaque;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) BlendPixel(out[i], in[i], mod256);
+        }
+    }
+}
+
+void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alpha, bool blend) {
+    if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
+    if (from.w == to.w && from.h == to.h) {
+        Blit(src, from, to.x, to.y, alpha, blend);
+        return;
+    }
+    const IntRect asked = from;
+    if (!ClipSource(src, from) || from.w != asked.w || from.h != asked.h) {
+        if (from.w <= 0 || from.h <= 0) return;
+        // A source cut short by its picture's edge shrinks the covered area in proportion.
+        const double fx = static_cast<double>(to.w) / asked.w, fy = static_cast<double>(to.h) / asked.h;
+        const int x0 = to.x + static_cast<int>(std::lround((from.x - asked.x) * fx));
+        const int y0 = to.y + static_cast<int>(std::lround((from.y - asked.y) * fy));
+        to = {x0, y0, static_cast<int>(std::lround(from.w * fx)), static_cast<int>(std::lround(from.h * fy))};
+        if (to.w <= 0 || to.h <= 0) return;
+    }
+    const int left = std::max(to.x, 0), top = std::max(to.y, 0);
+    const int right = std::min(to.x + to.w, width_), bottom = std::min(to.y + to.h, height_);
+    if (right <= left || bottom <= top) return;
+    alpha = std::clamp(alpha, 0, 255);
+    if (blend && alpha == 0) return;
+    const std::uint32_t mod256 = Widen(static_cast<std::uint32_t>(alpha));
+    const bool copy = !blend || (src.opaque && alpha == 255);
+
+    // Source column of every covered destination column, sampled at pixel centres (16.16 fixed point).
+    const std::int64_t stepX = (static_cast<std::int64_t>(from.w) << 16) / to.w;
+    const std::int64_t stepY = (static_cast<std::int64_t>(from.h) << 16) / to.h;
+    std::uint32_t columns[4096];
+    const int n = std::min(right - left, 4096);
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t pos = (2 * (left - to.x + i) + 1) * stepX / 2;
+        columns[i] = static_cast<std::uint32_t>(std::min<std::int64_t>(pos >> 16, from.w - 1) + from.x);
+    }
+    for (int dy = top; dy < bottom; ++dy) {
+        const std::int64_t posY = (2 * static_cast<std::int64_t>(dy - to.y) + 1) * stepY / 2;
+        const int sy = from.y + static_cast<int>(std::min<std::int64_t>(posY >> 16, from.h - 1));
+        const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sy) * src.stride;
+        if (!copy && src.rows != nullptr && src.rows[sy].begin >= src.rows[sy].end) continue;
+        std::uint32_t* out = Row(dy) + left;
+        if (copy) {
+            for (int i = 0; i < n; ++i) out[i] = s[columns[i]] | kOpaque;
+        } else {
+            for (int i = 0; i < n; ++i) BlendPixel(out[i], s[columns[i]], mod256);
+        }
+    }
+}
+
+void Canvas::BlitRotated(const PixelView& src, IntRect from, double cx, double cy, double w, double h,
+                         double angle, bool flip, int alpha, bool blend) {
+    if (!ClipSource(src, from) || !(std::abs(w) > 0) || !(std::abs(h) > 0)) return;
+    alpha = std::clamp(alpha, 0, 255);
+    if (blend && alpha == 0) return;
+    const std::uint32_t mod256 = Widen(static_cast<std::uint32_t>(alpha));
+    const double c = std::cos(angle), s = std::sin(angle);
+    // The bounding box of the turned rectangle.
+    const double hw = std::abs(w) / 2, hh = std::abs(h) / 2;
+    const double ex = std::abs(c) * hw + std::abs(s) * hh, ey = std::abs(s) * hw + std::abs(c) * hh;
+    const int left = std::max(static_cast<int>(std::floor(cx - ex)), 0);
+    const int right = std::min(static_cast<int>(std::ceil(cx + ex)), width_);
+    const int top = std::max(static_cast<int>(std::floor(cy - ey)), 0);
+    const int bottom = std::min(static_cast<int>(std::ceil(cy + ey)), height_);
+    const double scaleX = from.w / std::abs(w), scaleY = from.h / std::abs(h);
+    for (int dy = top; dy < bottom; ++dy) {
+        std::uint32_t* out = Row(dy);
+        const double py = dy + 0.5 - cy;
+        for (int dx = left; dx < right; ++dx) {
+            const double px = dx + 0.5 - cx;
+            // Turn the pixel centre back by the angle into the picture's own frame.
+            double u = c * px + s * py, v = -s * px + c * py;
+            if (flip) u = -u;
+            const double fu = (u + hw) * scaleX, fv = (v + hh) * scaleY;
+            if (fu < 0 || fv < 0 || fu >= from.w || fv >= from.h) continue;
+            const std::uint32_t pixel = src.pixels[static_cast<std::size_t>(from.y + static_cast<int>(fv)) *
+                                                       src.stride +
+                                                   from.x + static_cast<int>(fu)];
+            if (blend) {
+                BlendPixel(out[dx], pixel, mod256);
+            } else {
+                out[dx] = pixel | kOpaque;
+            }
+        }
+    }
+}
+
+void Canvas::FillRow(int y, int x0, int x1, std::uint32_t colour, int alpha) {
+    if (y < 0 || y >= height_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    if (x1 <= x0) return;
+    std::uint32_t* out = Row(y);
+    if (alpha >= 255) {
+        std::fill(out + x0, out + x1, colour | kOpaque);
+        return;
+    }
+    const std::uint32_t a256 = Widen(static_cast<std::uint32_t>(alpha));
+    const std::uint32_t inv = 256 - a256;
+    const std::uint32_t rb = (colour & 0xFF00FFu) * a256, g = (colour & 0x00FF00u) * a256;
+    for (int x = x0; x < x1; ++x) {
+        const std::uint32_t d = out[x];
+        out[x] = kOpaque | (((rb + (d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu) |
+                 (((g + (d & 0x00FF00u) * inv) >> 8) & 0x00FF00u);
+    }
+}
+
+void Canvas::FillRect(IntRect rect, std::uint32_t colour, int alpha) {
+    alpha = std::clamp(alpha, 0, 255);
+    if (alpha == 0 || rect.w <= 0 || rect.h <= 0) return;
+    const int top = std::max(rect.y, 0), bottom = std::min(rect.y + rect.h, height_);
+    for (int y = top; y < bottom; ++y) FillRow(y, rect.x, rect.x + rect.w, colour, alpha);
+}
+
+void Canvas::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, std::uint32_t colour, int alpha) {
+    alpha = std::clamp(alpha, 0, 255);
+    if (alpha == 0) return;
+    const double ax = x1, ay = y1, bx = x2, by = y2, qx = x3, qy = y3;
+    const int top = std::max(std::min({y1, y2, y3}), 0);
+    const int bottom = std::min(std::max({y1, y2, y3}), height_);
+    const double edges[3][4] = {{ax, ay, bx, by}, {bx, by, qx, qy}, {qx, qy, ax, ay}};
+    for (int y = top; y < bottom; ++y) {
+        const double py = y + 0.5;
+        // Where the row through the pixel centres crosses the edges.
+        double lo = 1e18, hi = -1e18;
+        int crossings = 0;
+        for (const auto& e : edges) {
+            const double ey0 = e[1], ey1 = e[3];
+            if ((py < std::min(ey0, ey1)) || (py >= std::max(ey0, ey1)) || ey0 == ey1) continue;
+            const double x = e[0] + (py - ey0) * (e[2] - e[0]) / (ey1 - ey0);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+            ++crossings;
+        }
+        if (crossings < 2) continue;
+        // Pixels whose centre x + 0.5 lies in [lo, hi).
+        const int x0 = static_cast<int>(std::ceil(lo - 0.5));
+        const int x1 = static_cast<int>(std::ceil(hi - 0.5));
+        FillRow(y, x0, x1, colour, alpha);
+    }
+}
+
+void Canvas::DrawLine(int x1, int y1, int x2, int y2, std::uint32_t colour, int alpha) {
+    alpha = std::clamp(alpha, 0, 255);
+    if (alpha == 0) return;
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    // Bresenham; a line far outside the canvas still ends, it just paints nothing.
+    for (long guard = 0; guard <= static_cast<long>(dx) - dy + 1; ++guard) {
+        if (x1 >= 0 && x1 < width_ && y1 >= 0 && y1 < height_) FillRow(y1, x1, x1 + 1, colour, alpha);
+        if (x1 == x2 && y1 == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += stepX;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += stepY;
+        }
+    }
+}
+
+}  // namespace platform::raster

@@ -1,0 +1,46 @@
+#pragma once
+// A picture in memory, 0xAARRGGBB with straight (not premultiplied) alpha, and a view of pixels
+// owned elsewhere (a movie's current picture).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform::raster {
+
+// The columns [begin, end) of a row that hold any visible pixel; begin == end for an empty row.
+struct Span {
+    int begin = 0;
+    int end = 0;
+};
+
+struct PixelView {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;              // pixels from one row to the next
+    const Span* rows = nullptr;  // the visible span of every row, or nullptr: every pixel may show
+    bool opaque = false;         // every pixel has alpha 255
+};
+
+class Picture {
+  public:
+    Picture() = default;
+    // `pixels` holds width * height pixels, row by row.
+    Picture(int width, int height, std::vector<std::uint32_t> pixels);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Opaque() const { return opaque_; }
+    const std::uint32_t* Pixels() const { return pixels_.data(); }
+    std::size_t Bytes() const { return pixels_.size() * sizeof(std::uint32_t) + rows_.size() * sizeof(Span); }
+    PixelView View() const { return {pixels_.data(), width_, height_, width_, rows_.data(), opaque_}; }
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    bool opaque_ = false;
+    std::vector<std::uint32_t> pixels_;
+    std::vector<Span> rows_;
+};
+
+}  // namespace platform::raster
