@@ -134,7 +134,9 @@ GifFrames::Decoded GifFrames::ReadImage(int disposal, int delay, int transparent
     const PictureRect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 
     // From here on next_ is written: a frame damaged part way leaves it all to be caught up again.
-    CatchUp();
+    // An opaque frame overwrites all of its area (a "restore previous" one first saves it, as it was).
+    const bool opaque = transparent == NO_TRANSPARENT_COLOR && disposal != DISPOSE_PREVIOUS;
+    CatchUp(opaque ? clip : PictureRect{});
     const PictureRect disposed = ApplyDisposal();
     if (disposal == DISPOSE_PREVIOUS) SaveArea(clip);
     BuildPalette(desc.ColorMap ? desc.ColorMap : gif_->SColorMap);
@@ -173,12 +175,21 @@ void GifFrames::BuildPalette(const ColorMapObject* map) {
     std::fill(palette_ + std::max(count, 0), palette_ + 256, 0xFF000000u);  // an index the palette lacks: black
 }
 
-// next_ made equal to the picture on show.
-void GifFrames::CatchUp() {
+// next_ made equal to the picture on show, except inside `covered`, which the caller overwrites whole.
+void GifFrames::CatchUp(const PictureRect& covered) {
     const PictureRect r = stale_;
+    auto copy = [&](int y, int x0, int x1) {
+        if (x1 <= x0) return;
+        const std::size_t at = static_cast<std::size_t>(y) * width_ + x0;
+        std::memcpy(next_.data() + at, shown_.data() + at, static_cast<std::size_t>(x1 - x0) * 4);
+    };
     for (int y = r.y; y < r.y + r.h; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x;
-        std::memcpy(next_.data() + at, shown_.data() + at, static_cast<std::size_t>(r.w) * 4);
+        if (covered.Empty() || y < covered.y || y >= covered.y + covered.h) {
+            copy(y, r.x, r.x + r.w);
+        } else {
+            copy(y, r.x, std::min(r.x + r.w, covered.x));
+            copy(y, std::max(r.x, covered.x + covered.w), r.x + r.w);
+        }
     }
     stale_ = {};
 }

@@ -50,7 +50,7 @@ class GifFrames {
   private:
     Decoded ReadImage(int disposal, int delay, int transparent, const std::atomic<bool>& cancel);
     Decoded Fail();
-    void CatchUp();
+    void CatchUp(const PictureRect& covered);
     PictureRect ApplyDisposal();
     void SaveArea(const PictureRect& area);
     void BuildPalette(const ColorMapObject* map);
