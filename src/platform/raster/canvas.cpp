@@ -96,8 +96,8 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
         return;
     }
     const IntRect asked = from;
-    if (!ClipSource(src, from) || from.w != asked.w || from.h != asked.h) {
-        if (from.w <= 0 || from.h <= 0) return;
+    if (!ClipSource(src, from)) return;
+    if (from.w != asked.w || from.h != asked.h) {
         // A source cut short by its picture's edge shrinks the covered area in proportion.
         const double fx = static_cast<double>(to.w) / asked.w, fy = static_cast<double>(to.h) / asked.h;
         const int x0 = to.x + static_cast<int>(std::lround((from.x - asked.x) * fx));
