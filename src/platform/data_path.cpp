@@ -52,6 +52,10 @@ std::string ResolveDataPathIn(std::string_view file, const std::vector<std::stri
     return {};
 }
 
+std::vector<std::string> DataDirectories() {
+    return DataSearchDirs(ExecutableDir(), Options().dataDir);
+}
+
 std::string ResolveDataPath(const char* file) {
     if (file == nullptr) return {};
     static const auto isRegularFile = [](const std::string& path) {

@@ -2,6 +2,7 @@
 // How the parts of the platform layer meet. Not for game code.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/handle.h"
 
@@ -11,6 +12,8 @@ namespace platform::detail {
 // Full path of a game data file such as "pic/back.png": the working directory first, then the data
 // directories (or only --data DIR when given). Empty when the file exists nowhere.
 std::string ResolveDataPath(const char* file);
+// The data directories searched, in order ("" = the working directory).
+std::vector<std::string> DataDirectories();
 
 // ---- frame clock (system side) ----
 bool Headless();

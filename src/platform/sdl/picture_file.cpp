@@ -3,11 +3,24 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <map>
 #include <vector>
+
+#include "platform/background_jobs.h"
+#include "platform/internal.h"
 
 namespace platform::detail {
 namespace {
+
+// Every picture the game ships, decoded, is about 16 MiB; the budget leaves room for other data.
+constexpr std::size_t kKeptBytes = 32u << 20;
+// A header asking for more than this is not decoded ahead (it is still decoded when loaded).
+constexpr long long kLargestAhead = 4096LL * 4096LL;
 
 class DecodedFile final : public PictureFile {
   public:
@@ -20,6 +33,100 @@ class DecodedFile final : public PictureFile {
   private:
     raster::Picture picture_;
 };
+
+class PendingFile final : public PictureFile {
+  public:
+    PendingFile(std::string path, int width, int height) : decoding_(std::make_shared<Decoding>()) {
+        width_ = width;
+        height_ = height;
+        // The job holds what it fills in, so a file dropped before its turn costs nothing.
+        std::shared_ptr<Decoding> decoding = decoding_;
+        job_ = std::make_shared<BackgroundJob>([decoding, path = std::move(path), width, height] {
+            decoding->picture = DecodePictureFile(path);
+            // A file whose pixels disagree with its header is as unreadable as a broken one.
+            decoding->ok = decoding->picture.Width() == width && decoding->picture.Height() == height;
+            if (!decoding->ok) decoding->picture = raster::Picture();
+        });
+    }
+
+    const std::shared_ptr<BackgroundJob>& Job() const { return job_; }
+    const raster::Picture* Get() override {
+        job_->Finish();
+        return decoding_->ok ? &decoding_->picture : nullptr;
+    }
+
+  private:
+    struct Decoding {
+        raster::Picture picture;
+        bool ok = false;
+    };
+    std::shared_ptr<Decoding> decoding_;
+    std::shared_ptr<BackgroundJob> job_;
+};
+
+// The width and height in a PNG header, or false when the file does not start like a PNG.
+bool ReadPngSize(const std::string& path, int* width, int* height) {
+    unsigned char head[24];
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    const auto be32 = [](const unsigned char* p) {
+        return (static_cast<unsigned long>(p[0]) << 24) | (static_cast<unsigned long>(p[1]) << 16) |
+               (static_cast<unsigned long>(p[2]) << 8) | p[3];
+    };
+    const unsigned long w = be32(head + 16), h = be32(head + 20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+struct Kept {
+    std::string path;
+    std::shared_ptr<PictureFile> file;
+    std::size_t bytes;
+};
+
+// Kept pictures, most recently opened first.
+struct Store {
+    std::list<Kept> kept;
+    std::map<std::string, std::list<Kept>::iterator> byPath;
+    std::size_t bytes = 0;
+
+    std::shared_ptr<PictureFile> Find(const std::string& path) {
+        auto it = byPath.find(path);
+        if (it == byPath.end()) return nullptr;
+        kept.splice(kept.begin(), kept, it->second);
+        return it->second->file;
+    }
+
+    void Keep(const std::string& path, std::shared_ptr<PictureFile> file) {
+        const std::size_t size = static_cast<std::size_t>(file->Width()) * file->Height() * 4;
+        kept.push_front(Kept{path, std::move(file), size});
+        byPath[path] = kept.begin();
+        bytes += size;
+        // Over budget, the least recently opened pictures nobody holds go first.
+        for (auto it = kept.end(); bytes > kKeptBytes && it != kept.begin();) {
+            --it;
+            if (it->file.use_count() > 1) continue;
+            bytes -= it->bytes;
+            byPath.erase(it->path);
+            it = kept.erase(it);
+        }
+    }
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+std::shared_ptr<PictureFile> OpenPng(const std::string& path, int width, int height) {
+    auto file = std::make_shared<PendingFile>(path, width, height);
+    RunInBackground(file->Job());
+    return file;
+}
 
 }  // namespace
 
@@ -43,9 +150,56 @@ raster::Picture DecodePictureFile(const std::string& path) {
 }
 
 std::shared_ptr<PictureFile> OpenPictureFile(const std::string& path) {
-    raster::Picture picture = DecodePictureFile(path);
-    if (picture.Width() == 0) return nullptr;
-    return std::make_shared<DecodedFile>(std::move(picture));
+    Store& store = TheStore();
+    if (std::shared_ptr<PictureFile> kept = store.Find(path)) return kept;
+    std::shared_ptr<PictureFile> file;
+    int width = 0, height = 0;
+    if (ReadPngSize(path, &width, &height)) {
+        file = OpenPng(path, width, height);
+    } else {
+        raster::Picture picture = DecodePictureFile(path);
+        if (picture.Width() == 0) return nullptr;
+        file = std::make_shared<DecodedFile>(std::move(picture));
+    }
+    store.Keep(path, file);
+    return file;
+}
+
+void PrefetchPictures() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const std::string& dir : DataDirectories()) {
+        std::error_code error;
+        const fs::path folder = fs::path(dir.empty() ? "." : dir) / "pic";
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    Store& store = TheStore();
+    std::size_t planned = store.bytes;
+    for (const std::string& name : names) {
+        const std::string path = ResolveDataPath(("pic/" + name).c_str());
+        int width = 0, height = 0;
+        if (path.empty() || store.byPath.count(path) != 0 || !ReadPngSize(path, &width, &height)) continue;
+        const long long area = static_cast<long long>(width) * height;
+        if (area > kLargestAhead || planned + static_cast<std::size_t>(area) * 4 > kKeptBytes) continue;
+        planned += static_cast<std::size_t>(area) * 4;
+        store.Keep(path, OpenPng(path, width, height));
+    }
+}
+
+void ForgetPictures() {
+    Store& store = TheStore();
+    store.byPath.clear();
+    store.kept.clear();
+    store.bytes = 0;
+}
+
+std::size_t KeptPictureBytes() {
+    return TheStore().bytes;
 }
 
 }  // namespace platform::detail

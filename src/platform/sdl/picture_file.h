@@ -1,5 +1,9 @@
 #pragma once
-// Picture files (PNG, BMP, ...) decoded into memory pictures.
+// Picture files (PNG, BMP, ...) decoded into memory pictures. PNG files are decoded in the
+// background: their size is known at once from the header, their pixels when first drawn (waiting
+// for the decoding then if it is not done yet). Decoded pictures are kept, within a budget, so a
+// file loaded again later - the next game, the next visit to the title - is not decoded again.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -20,8 +24,19 @@ class PictureFile {
     int height_ = 0;
 };
 
-// nullptr when the file is missing or not a picture.
+// nullptr when the file is missing or not a picture. The same path gives the same picture while
+// it is kept.
 std::shared_ptr<PictureFile> OpenPictureFile(const std::string& path);
+
+// Starts decoding, in the background, the PNG files of every "pic" folder among the data
+// directories, so that scenes find their pictures ready.
+void PrefetchPictures();
+
+// Forgets every kept picture (shutdown).
+void ForgetPictures();
+
+// What the kept pictures hold, decoded or not, in bytes.
+std::size_t KeptPictureBytes();
 
 // Decodes a whole picture file now: ARGB pixels, or an empty picture on failure.
 raster::Picture DecodePictureFile(const std::string& path);

@@ -17,8 +17,10 @@
 
 #include "platform/font.h"
 #include "platform/internal.h"
+#include "platform/background_jobs.h"
 #include "platform/letterbox.h"
 #include "platform/raster/canvas.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/run_state.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_state.h"
@@ -376,6 +378,8 @@ int Start() {
     detail::SeedRandom(seed);
 
     detail::InputStart();
+    // The pictures the scenes will ask for decode in the background from now on.
+    detail::PrefetchPictures();
     s.started = true;
     detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string());
     return 0;
@@ -398,6 +402,8 @@ void Shutdown() {
     detail::AudioShutdown();
     ReleaseAllFonts();
     detail::DestroyAllImages();
+    detail::StopBackgroundWork();
+    detail::ForgetPictures();
     detail::InputShutdown();
     DestroyWindowAndRenderer();
     IMG_Quit();

@@ -1,0 +1,40 @@
+#pragma once
+// Work that can be done ahead, on a background thread, but whose result someone will wait for:
+// decoding picture files. A job runs exactly once, on the worker or on the first thread that needs
+// its result, so waiting for a job the worker has not reached yet costs no more than doing it.
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform::detail {
+
+class BackgroundJob {
+  public:
+    explicit BackgroundJob(std::function<void()> work) : work_(std::move(work)) {}
+
+    // Runs the work here unless it has been started elsewhere, and returns once it is done.
+    void Finish();
+    bool Done();
+    // For the worker: runs the work if nobody has started it yet.
+    void RunIfWaiting();
+
+  private:
+    enum class State { Waiting, Running, Done };
+    bool Claim();
+    void Run();
+
+    std::mutex mutex_;
+    std::condition_variable done_;
+    State state_ = State::Waiting;
+    std::function<void()> work_;
+};
+
+// Queues a job for the background worker, started on first use. Jobs run in the order queued.
+// Without threads (the browser build) nothing runs ahead: each job runs when first finished.
+void RunInBackground(std::shared_ptr<BackgroundJob> job);
+// Lets the job in hand finish, drops the rest (their owners still run them when they need them)
+// and stops the worker. Queuing again starts a new one.
+void StopBackgroundWork();
+
+}  // namespace platform::detail
