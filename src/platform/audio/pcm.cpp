@@ -4,7 +4,9 @@
 
 namespace platform::audio {
 
-std::shared_ptr<SoundData> MakeMemorySound(std::vector<std::int16_t> stereoPcm, int rate) {
+namespace {
+
+std::shared_ptr<SoundData> FromSamples(PcmSamples stereoPcm, int rate) {
     auto data = std::make_shared<SoundData>();
     data->rate = rate;
     data->frames = static_cast<std::int64_t>(stereoPcm.size() / 2);
@@ -13,11 +15,17 @@ std::shared_ptr<SoundData> MakeMemorySound(std::vector<std::int16_t> stereoPcm, 
     return data;
 }
 
+}  // namespace
+
+std::shared_ptr<SoundData> MakeMemorySound(const std::vector<std::int16_t>& stereoPcm, int rate) {
+    return FromSamples(PcmSamples(stereoPcm.begin(), stereoPcm.end()), rate);
+}
+
 std::shared_ptr<SoundData> MakePendingMemorySound(int rate, std::int64_t frames) {
     auto data = std::make_shared<SoundData>();
     data->rate = rate;
     data->frames = frames;
-    data->pcm.assign(static_cast<std::size_t>(frames) * 2, 0);  // never reallocated: plays read it
+    data->pcm.resize(static_cast<std::size_t>(frames) * 2);  // never reallocated: plays read it
     return data;
 }
 
@@ -31,11 +39,14 @@ void FillFromDecoder(const std::shared_ptr<SoundData>& data, PcmDecoder& decoder
         done += got;
         data->framesReady.store(done, std::memory_order_release);
     }
-    data->framesReady.store(data->frames, std::memory_order_release);  // the rest stays silent
+    // A stream that ends early leaves the rest silent (unless nobody holds the sound any more).
+    if (data.use_count() > 1)
+        std::fill(data->pcm.begin() + static_cast<std::ptrdiff_t>(done) * 2, data->pcm.end(), std::int16_t{0});
+    data->framesReady.store(data->frames, std::memory_order_release);
 }
 
 std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames) {
-    std::vector<std::int16_t> pcm;
+    PcmSamples pcm;
     if (expectedFrames > 0) pcm.reserve(static_cast<std::size_t>(expectedFrames) * 2);
     constexpr int kChunk = 4096;
     std::int16_t chunk[kChunk * 2];
@@ -44,7 +55,7 @@ std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::
         if (got <= 0) break;
         pcm.insert(pcm.end(), chunk, chunk + got * 2);
     }
-    return MakeMemorySound(std::move(pcm), rate);
+    return FromSamples(std::move(pcm), rate);
 }
 
 }  // namespace platform::audio

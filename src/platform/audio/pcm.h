@@ -5,9 +5,33 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace platform::audio {
+
+// Leaves new samples uninitialised: a long track's buffer is filled by its decoder, in the
+// background, instead of being cleared first on the game thread (47 MB for the sound room).
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PcmSamples = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;
 
 // A source of interleaved 16-bit stereo frames (mono sources repeat the sample on both sides).
 class PcmDecoder {
@@ -24,7 +48,7 @@ class PcmDecoder {
 struct SoundData {
     int rate = 44100;               // frames per second of the data itself
     std::int64_t frames = 0;        // length in frames
-    std::vector<std::int16_t> pcm;  // memory sounds: frames * 2 samples; empty for streamed ones
+    PcmSamples pcm;  // memory sounds: frames * 2 samples; empty for streamed ones
     // Streamed sounds: opens a fresh decoder at frame 0 for each play (nullptr on failure).
     std::function<std::unique_ptr<PcmDecoder>()> openStream;
     // Memory sounds decoded in the background: frames of pcm already filled in. A play that gets
@@ -37,10 +61,10 @@ struct SoundData {
 };
 
 // Whole-sound helpers, used by loaders and tests.
-std::shared_ptr<SoundData> MakeMemorySound(std::vector<std::int16_t> stereoPcm, int rate);
+std::shared_ptr<SoundData> MakeMemorySound(const std::vector<std::int16_t>& stereoPcm, int rate);
 // Reads a decoder to its end into a memory sound (the same samples a stream of it would give).
 std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames);
-// A memory sound of `frames` frames (all silent, none ready) that FillFromDecoder completes.
+// A memory sound of `frames` frames (none ready yet) that FillFromDecoder completes.
 std::shared_ptr<SoundData> MakePendingMemorySound(int rate, std::int64_t frames);
 // Decodes into a pending sound, publishing frames as they arrive; stops early once nobody but the
 // caller holds the sound any more. Frames the decoder cannot give stay silent.
