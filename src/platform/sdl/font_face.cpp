@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <utility>
 
 namespace platform::detail {
 namespace {
@@ -123,6 +125,10 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
     static std::once_flag init;
     std::call_once(init, [] { FcInit(); });
 #endif
+    // The installed fonts do not change while the game runs: each name is looked up once.
+    static std::map<std::pair<std::string, bool>, std::vector<FontFile>> known;
+    const std::pair<std::string, bool> key{face != nullptr ? face : "", bold};
+    if (auto it = known.find(key); it != known.end()) return it->second;
     std::vector<FontFile> files;
     for (const std::string& family : FaceFamilies(face)) {
         FontFile file;
@@ -131,6 +137,7 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
         for (const FontFile& f : files) repeated = repeated || f.path == file.path;
         if (!repeated) files.push_back(std::move(file));
     }
+    known.emplace(key, files);
     return files;
 }
 
