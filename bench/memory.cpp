@@ -5,12 +5,16 @@
 //   round trips title <-> sound room N times (a track played on each visit); resident memory on
 //               each return to the title, growth from the 10th return to the last
 //   games       M whole games in a row in one process; resident memory after each
+//   long stays  the sound room visited 3 times for 3 s of real time each, long enough for all five
+//               tracks to be decoded into memory, then a whole game
 //
 //   bench_memory [round-trips=100] [games=20]
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "bench_util.h"
 #include "platform/sound.h"
@@ -140,6 +144,35 @@ int PartGames(int games) {
     return ok ? 0 : 1;
 }
 
+int PartLongStays() {
+    if (!bench::StartHeadless(24)) return 1;
+    Driver driver;
+    CSceneMgr mgr;
+    Intent keyS, escape;
+    keyS.keysDown = {platform::key::kS};
+    escape.keysDown = {platform::key::kEscape};
+    bool ok = true;
+    for (int visit = 0; visit < 3 && ok; ++visit) {
+        for (int i = 0; i < 20; ++i) Step(driver, mgr);
+        Step(driver, mgr, keyS);
+        Step(driver, mgr);
+        ok = On(mgr, "CConfigScene");
+        // At the game's own pace: the tracks decode in the background meanwhile.
+        for (int i = 0; i < 180 && ok; ++i) {
+            Step(driver, mgr);
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        }
+        Step(driver, mgr, escape);
+        for (int i = 0; i < 5; ++i) Step(driver, mgr);
+        ok = ok && On(mgr, "CMenuScene");
+    }
+    ok = ok && PlayOneGame(driver, mgr);
+    std::printf("long stays in the sound room, then a game: %s; highest sampled resident %.1f MiB\n",
+                ok ? "completed" : "STUCK", sampledPeakKiB / 1024.0);
+    platform::Shutdown();
+    return ok ? 0 : 1;
+}
+
 // Runs a part in a child process; returns its peak resident memory in KiB (-1 if it failed).
 template <typename Part>
 long InChild(Part part) {
@@ -178,5 +211,7 @@ int main(int argc, char** argv) {
     PrintPeak("round trips", round);
     const long many = InChild([&] { return PartGames(games); });
     PrintPeak("games in one process", many);
-    return game < 0 || round < 0 || many < 0 ? 1 : 0;
+    const long stays = InChild(PartLongStays);
+    PrintPeak("long stays in the sound room", stays);
+    return game < 0 || round < 0 || many < 0 || stays < 0 ? 1 : 0;
 }
