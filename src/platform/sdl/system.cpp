@@ -378,8 +378,6 @@ int Start() {
     detail::SeedRandom(seed);
 
     detail::InputStart();
-    // The pictures the scenes will ask for decode in the background from now on.
-    detail::PrefetchPictures();
     s.started = true;
     detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string());
     return 0;
@@ -422,6 +420,8 @@ int Present() {
     if (!s.headless) ShowBackBuffer();
     if (s.presents > 0) ++s.frame;
     ++s.presents;
+    // Once the first frame is out, the pictures the next scenes will ask for decode in the background.
+    if (s.presents == 1) detail::PrefetchPictures();
     detail::TickMovies();
     detail::AudioFramePresented();
     if (s.headless) detail::Script().AdvanceTo(s.frame);
