@@ -1,4 +1,4 @@
-// Frame times of the real scenes in headless mode (software renderer), update plus draw:
+// Frame times of the real scenes in headless mode (drawn on the CPU, as always), update plus draw:
 //  1. steady frames of each scene's busiest state, each measured frame starting from that state
 //     (setting it up is not timed):
 //       title      16 ripples with their satellites while the closing iris runs
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     std::printf("load average at the start: %.2f (wall times include waiting for a core; CPU times do not)\n",
                 bench::LoadAverage());
 
-    std::printf("steady frames, update + draw, %d frames each (headless, software renderer)\n", frames);
+    std::printf("steady frames, update + draw, %d frames each (headless)\n", frames);
     {
         CSceneMgr mgr;
         Run(driver, mgr, 30);

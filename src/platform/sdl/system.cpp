@@ -236,8 +236,8 @@ void DestroyWindowAndRenderer() {
     s.window = nullptr;
 }
 
-// An OpenGL renderer running on the CPU (virtual displays, machines without a GPU driver) draws the
-// game's 2-D pictures at about half the speed of SDL's own software renderer.
+// An OpenGL renderer running on the CPU (virtual displays, machines without a GPU driver) only adds
+// work to showing the finished frame: SDL's own software renderer does that directly.
 bool RendererIsSoftwareGl(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
