@@ -97,14 +97,6 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
     }
     const IntRect asked = from;
     if (!ClipSource(src, from)) return;
-    if (from.w != asked.w || from.h != asked.h) {
-        // A source cut short by its picture's edge shrinks the covered area in proportion.
-        const double fx = static_cast<double>(to.w) / asked.w, fy = static_cast<double>(to.h) / asked.h;
-        const int x0 = to.x + static_cast<int>(std::lround((from.x - asked.x) * fx));
-        const int y0 = to.y + static_cast<int>(std::lround((from.y - asked.y) * fy));
-        to = {x0, y0, static_cast<int>(std::lround(from.w * fx)), static_cast<int>(std::lround(from.h * fy))};
-        if (to.w <= 0 || to.h <= 0) return;
-    }
     const int left = std::max(to.x, 0), top = std::max(to.y, 0);
     const int right = std::min(to.x + to.w, width_), bottom = std::min(to.y + to.h, height_);
     if (right <= left || bottom <= top) return;
@@ -113,21 +105,27 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
     const std::uint32_t mod256 = Widen(static_cast<std::uint32_t>(alpha));
     const bool copy = !blend || (src.opaque && alpha == 255);
 
-    // Source column of every covered destination column, sampled at pixel centres (16.16 fixed point).
-    const std::int64_t stepX = (static_cast<std::int64_t>(from.w) << 16) / to.w;
-    const std::int64_t stepY = (static_cast<std::int64_t>(from.h) << 16) / to.h;
+    // The source pixel under the centre of destination pixel i, the whole of `asked` stretched over
+    // `to` (exact: a centre on the edge between two source pixels takes the later one). Where
+    // `asked` hangs off the picture, the pixels it would have drawn there are left alone.
+    const auto sample = [](int i, int n, int m) {
+        return static_cast<int>(((2 * static_cast<std::int64_t>(i) + 1) * n) / (2 * static_cast<std::int64_t>(m)));
+    };
     std::uint32_t columns[4096];
-    const int n = std::min(right - left, 4096);
-    for (int i = 0; i < n; ++i) {
-        const std::int64_t pos = (2 * (left - to.x + i) + 1) * stepX / 2;
-        columns[i] = static_cast<std::uint32_t>(std::min<std::int64_t>(pos >> 16, from.w - 1) + from.x);
+    int first = -1, n = 0;
+    for (int i = 0; i < std::min(right - left, 4096); ++i) {
+        const int column = asked.x + sample(left - to.x + i, asked.w, to.w);
+        if (column < from.x || column >= from.x + from.w) continue;
+        if (first < 0) first = i;
+        columns[n++] = static_cast<std::uint32_t>(column);
     }
+    if (n == 0) return;
     for (int dy = top; dy < bottom; ++dy) {
-        const std::int64_t posY = (2 * static_cast<std::int64_t>(dy - to.y) + 1) * stepY / 2;
-        const int sy = from.y + static_cast<int>(std::min<std::int64_t>(posY >> 16, from.h - 1));
+        const int sy = asked.y + sample(dy - to.y, asked.h, to.h);
+        if (sy < from.y || sy >= from.y + from.h) continue;
         const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sy) * src.stride;
         if (!copy && src.rows != nullptr && src.rows[sy].begin >= src.rows[sy].end) continue;
-        std::uint32_t* out = Row(dy) + left;
+        std::uint32_t* out = Row(dy) + left + first;
         if (copy) {
             for (int i = 0; i < n; ++i) out[i] = s[columns[i]] | kOpaque;
         } else {
@@ -138,19 +136,25 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
 
 void Canvas::BlitRotated(const PixelView& src, IntRect from, double cx, double cy, double w, double h,
                          double angle, bool flip, int alpha, bool blend) {
+    // Where `from` hangs off the picture, the part that exists is drawn where it would have been.
+    const IntRect asked = from;
     if (!ClipSource(src, from) || !(std::abs(w) > 0) || !(std::abs(h) > 0)) return;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(w) || !std::isfinite(h) ||
+        !std::isfinite(angle)) {
+        return;
+    }
     alpha = std::clamp(alpha, 0, 255);
     if (blend && alpha == 0) return;
     const std::uint32_t mod256 = Widen(static_cast<std::uint32_t>(alpha));
     const double c = std::cos(angle), s = std::sin(angle);
-    // The bounding box of the turned rectangle.
+    // The bounding box of the turned rectangle, cut to the canvas before it becomes whole numbers.
     const double hw = std::abs(w) / 2, hh = std::abs(h) / 2;
     const double ex = std::abs(c) * hw + std::abs(s) * hh, ey = std::abs(s) * hw + std::abs(c) * hh;
-    const int left = std::max(static_cast<int>(std::floor(cx - ex)), 0);
-    const int right = std::min(static_cast<int>(std::ceil(cx + ex)), width_);
-    const int top = std::max(static_cast<int>(std::floor(cy - ey)), 0);
-    const int bottom = std::min(static_cast<int>(std::ceil(cy + ey)), height_);
-    const double scaleX = from.w / std::abs(w), scaleY = from.h / std::abs(h);
+    const int left = static_cast<int>(std::clamp(std::floor(cx - ex), 0.0, static_cast<double>(width_)));
+    const int right = static_cast<int>(std::clamp(std::ceil(cx + ex), 0.0, static_cast<double>(width_)));
+    const int top = static_cast<int>(std::clamp(std::floor(cy - ey), 0.0, static_cast<double>(height_)));
+    const int bottom = static_cast<int>(std::clamp(std::ceil(cy + ey), 0.0, static_cast<double>(height_)));
+    const double scaleX = asked.w / std::abs(w), scaleY = asked.h / std::abs(h);
     for (int dy = top; dy < bottom; ++dy) {
         std::uint32_t* out = Row(dy);
         const double py = dy + 0.5 - cy;
@@ -159,11 +163,10 @@ void Canvas::BlitRotated(const PixelView& src, IntRect from, double cx, double c
             // Turn the pixel centre back by the angle into the picture's own frame.
             double u = c * px + s * py, v = -s * px + c * py;
             if (flip) u = -u;
-            const double fu = (u + hw) * scaleX, fv = (v + hh) * scaleY;
-            if (fu < 0 || fv < 0 || fu >= from.w || fv >= from.h) continue;
-            const std::uint32_t pixel = src.pixels[static_cast<std::size_t>(from.y + static_cast<int>(fv)) *
-                                                       src.stride +
-                                                   from.x + static_cast<int>(fu)];
+            const double fu = asked.x + (u + hw) * scaleX, fv = asked.y + (v + hh) * scaleY;
+            if (!(fu >= from.x && fv >= from.y && fu < from.x + from.w && fv < from.y + from.h)) continue;
+            const std::uint32_t pixel =
+                src.pixels[static_cast<std::size_t>(static_cast<int>(fv)) * src.stride + static_cast<int>(fu)];
             if (blend) {
                 BlendPixel(out[dx], pixel, mod256);
             } else {
