@@ -3,6 +3,8 @@
 #include <deque>
 #include <thread>
 
+#include "platform/background_priority.h"
+
 namespace platform::detail {
 
 bool BackgroundJob::Claim() {
@@ -13,7 +15,12 @@ bool BackgroundJob::Claim() {
 }
 
 void BackgroundJob::Run() {
-    work_();
+    // Work that fails (out of memory for a picture, say) leaves its result empty; whoever waits for
+    // it must still be let go.
+    try {
+        work_();
+    } catch (...) {
+    }
     std::function<void()>().swap(work_);  // whatever the work held goes now, not with the job
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -71,6 +78,7 @@ class Worker {
 
   private:
     void Loop() {
+        LowerThisThreadsPriority();
         for (;;) {
             std::shared_ptr<BackgroundJob> job;
             {

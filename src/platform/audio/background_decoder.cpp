@@ -1,4 +1,5 @@
 #include "platform/audio/background_decoder.h"
+#include "platform/background_priority.h"
 
 namespace platform::audio {
 
@@ -29,6 +30,7 @@ void BackgroundDecoder::WaitIdle() {
 }
 
 void BackgroundDecoder::Run() {
+    detail::LowerThisThreadsPriority();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });

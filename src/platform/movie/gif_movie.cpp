@@ -12,6 +12,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/background_priority.h"
 #endif
 
 namespace platform::movie {
@@ -147,6 +149,7 @@ class GifMovieImpl final : public GifMovie {
     }
 
     void WorkerLoop() {
+        detail::LowerThisThreadsPriority();
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return quit_ || posted_; });

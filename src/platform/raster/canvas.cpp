@@ -1,5 +1,7 @@
 #include "platform/raster/canvas.h"
 
+#include "platform/raster/blend_rows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -84,7 +86,7 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
                 for (int i = 0; i < n; ++i) out[i] = in[i] | kOpaque;
             }
         } else {
-            for (int i = 0; i < n; ++i) BlendPixel(out[i], in[i], mod256);
+            BlendRow(out, in, n, mod256);
         }
     }
 }
@@ -112,6 +114,7 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
         return static_cast<int>(((2 * static_cast<std::int64_t>(i) + 1) * n) / (2 * static_cast<std::int64_t>(m)));
     };
     std::uint32_t columns[4096];
+    std::uint32_t gathered[4096];
     int first = -1, n = 0;
     for (int i = 0; i < std::min(right - left, 4096); ++i) {
         const int column = asked.x + sample(left - to.x + i, asked.w, to.w);
@@ -129,7 +132,9 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
         if (copy) {
             for (int i = 0; i < n; ++i) out[i] = s[columns[i]] | kOpaque;
         } else {
-            for (int i = 0; i < n; ++i) BlendPixel(out[i], s[columns[i]], mod256);
+            // Gathered into a row first, so the mixing runs through the vectorised loop.
+            for (int i = 0; i < n; ++i) gathered[i] = s[columns[i]];
+            BlendRow(out, gathered, n, mod256);
         }
     }
 }
@@ -186,14 +191,7 @@ void Canvas::FillRow(int y, int x0, int x1, std::uint32_t colour, int alpha) {
         std::fill(out + x0, out + x1, colour | kOpaque);
         return;
     }
-    const std::uint32_t a256 = Widen(static_cast<std::uint32_t>(alpha));
-    const std::uint32_t inv = 256 - a256;
-    const std::uint32_t rb = (colour & 0xFF00FFu) * a256, g = (colour & 0x00FF00u) * a256;
-    for (int x = x0; x < x1; ++x) {
-        const std::uint32_t d = out[x];
-        out[x] = kOpaque | (((rb + (d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu) |
-                 (((g + (d & 0x00FF00u) * inv) >> 8) & 0x00FF00u);
-    }
+    MixColourRow(out + x0, x1 - x0, colour, Widen(static_cast<std::uint32_t>(alpha)));
 }
 
 void Canvas::FillRect(IntRect rect, std::uint32_t colour, int alpha) {

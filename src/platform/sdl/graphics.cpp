@@ -31,8 +31,9 @@ using detail::Sheet;
 
 // Smooth copies kept per sheet; a sheet drawn at more sizes than this starts its copies afresh.
 constexpr std::size_t kScaledBytesPerSheet = 8u << 20;
-// Pictures drawn larger than this are stretched as they are drawn (the closing iris, a new size
-// every frame) instead of being copied smoothly first.
+// Tiles (the drops, fragments and splashes, drawn at the same few sizes all game long) drawn scaled
+// are copied smoothly at that size once. Whole pictures (the closing iris, a new size every frame)
+// and anything larger than this are stretched as they are drawn.
 constexpr int kMaxScaledCopyArea = 256 * 256;
 
 struct BlendState {
@@ -210,7 +211,7 @@ void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, b
         canvas->Blit(view, image->source, to.x, to.y, alpha, mix);
         return;
     }
-    if (!image->movie && view.pixels != nullptr && to.w * to.h <= kMaxScaledCopyArea) {
+    if (image->tile >= 0 && view.pixels != nullptr && to.w * to.h <= kMaxScaledCopyArea) {
         if (const raster::Picture* copy = ScaledCopy(*image, view, to.w, to.h)) {
             canvas->Blit(copy->View(), {0, 0, to.w, to.h}, to.x, to.y, alpha, mix);
             return;
