@@ -1,4 +1,5 @@
 #include "platform/audio/background_decoder.h"
+
 #include "platform/background_priority.h"
 
 namespace platform::audio {

@@ -41,7 +41,8 @@ void FillFromDecoder(const std::shared_ptr<SoundData>& data, PcmDecoder& decoder
     }
     // A stream that ends early leaves the rest silent (unless nobody holds the sound any more).
     if (data.use_count() > 1)
-        std::fill(data->pcm.begin() + static_cast<std::ptrdiff_t>(done) * 2, data->pcm.end(), std::int16_t{0});
+        std::fill(data->pcm.begin() + static_cast<std::ptrdiff_t>(done) * 2, data->pcm.end(),
+                  std::int16_t{0});
     data->framesReady.store(data->frames, std::memory_order_release);
 }
 

@@ -46,9 +46,9 @@ class PcmDecoder {
 
 // Shared, never changed after loading: duplicates and every play of a sound point at one of these.
 struct SoundData {
-    int rate = 44100;               // frames per second of the data itself
-    std::int64_t frames = 0;        // length in frames
-    PcmSamples pcm;  // memory sounds: frames * 2 samples; empty for streamed ones
+    int rate = 44100;         // frames per second of the data itself
+    std::int64_t frames = 0;  // length in frames
+    PcmSamples pcm;           // memory sounds: frames * 2 samples; empty for streamed ones
     // Streamed sounds: opens a fresh decoder at frame 0 for each play (nullptr on failure).
     std::function<std::unique_ptr<PcmDecoder>()> openStream;
     // Memory sounds decoded in the background: frames of pcm already filled in. A play that gets

@@ -36,7 +36,9 @@ int InterlacedRow(int i, int height) {
 
 }  // namespace
 
-GifFrames::~GifFrames() { Close(); }
+GifFrames::~GifFrames() {
+    Close();
+}
 
 void GifFrames::Close() {
     if (gif_) {
@@ -117,13 +119,15 @@ GifFrames::Decoded GifFrames::Next(const std::atomic<bool>& cancel) {
             }
             continue;
         }
-        if (type == IMAGE_DESC_RECORD_TYPE) return ReadImage(gcb.DisposalMode, gcb.DelayTime, gcb.TransparentColor, cancel);
+        if (type == IMAGE_DESC_RECORD_TYPE)
+            return ReadImage(gcb.DisposalMode, gcb.DelayTime, gcb.TransparentColor, cancel);
         // Anything else is unknown: not a record we can skip safely.
         return Fail();
     }
 }
 
-GifFrames::Decoded GifFrames::ReadImage(int disposal, int delay, int transparent, const std::atomic<bool>& cancel) {
+GifFrames::Decoded GifFrames::ReadImage(int disposal, int delay, int transparent,
+                                        const std::atomic<bool>& cancel) {
     if (DGifGetImageDesc(gif_) == GIF_ERROR) return Fail();
     const GifImageDesc& desc = gif_->Image;
     if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > 65535 || desc.Height > 65535) return Fail();
@@ -143,7 +147,8 @@ GifFrames::Decoded GifFrames::ReadImage(int disposal, int delay, int transparent
 
     line_.resize(static_cast<std::size_t>(desc.Width));
     for (int i = 0; i < desc.Height; ++i) {
-        if (cancel.load(std::memory_order_relaxed) || DGifGetLine(gif_, line_.data(), desc.Width) == GIF_ERROR) {
+        if (cancel.load(std::memory_order_relaxed) ||
+            DGifGetLine(gif_, line_.data(), desc.Width) == GIF_ERROR) {
             stale_ = {0, 0, width_, height_};
             return Fail();
         }
@@ -172,7 +177,8 @@ void GifFrames::BuildPalette(const ColorMapObject* map) {
         const GifColorType& c = map->Colors[i];
         palette_[i] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
     }
-    std::fill(palette_ + std::max(count, 0), palette_ + 256, 0xFF000000u);  // an index the palette lacks: black
+    std::fill(palette_ + std::max(count, 0), palette_ + 256,
+              0xFF000000u);  // an index the palette lacks: black
 }
 
 // next_ made equal to the picture on show, except inside `covered`, which the caller overwrites whole.
@@ -224,7 +230,8 @@ void GifFrames::SaveArea(const PictureRect& a) {
     saved_.resize(static_cast<std::size_t>(a.w) * a.h);
     for (int y = 0; y < a.h; ++y) {
         std::memcpy(saved_.data() + static_cast<std::size_t>(y) * a.w,
-                    next_.data() + static_cast<std::size_t>(a.y + y) * width_ + a.x, static_cast<std::size_t>(a.w) * 4);
+                    next_.data() + static_cast<std::size_t>(a.y + y) * width_ + a.x,
+                    static_cast<std::size_t>(a.w) * 4);
     }
 }
 

@@ -92,7 +92,9 @@ class GifMovieImpl final : public GifMovie {
         Request(Job::Next);
     }
 
-    GifFrames::Decoded Run(Job job) { return job == Job::Next ? frames_.Next(cancel_) : frames_.Restart(cancel_); }
+    GifFrames::Decoded Run(Job job) {
+        return job == Job::Next ? frames_.Next(cancel_) : frames_.Restart(cancel_);
+    }
 
     // Hands `job` to the worker, or does it right here without one. Only one job is ever in flight,
     // and frames_ is left to it until Await().

@@ -1,10 +1,10 @@
 #include "platform/raster/canvas.h"
 
-#include "platform/raster/blend_rows.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/raster/blend_rows.h"
 
 namespace platform::raster {
 namespace {
@@ -44,7 +44,8 @@ bool ClipSource(const PixelView& src, IntRect& from) {
 }  // namespace
 
 Canvas::Canvas(int width, int height)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
       pixels_(static_cast<std::size_t>(width_) * height_, kOpaque) {}
 
 void Canvas::Clear(std::uint32_t colour) {
@@ -111,7 +112,8 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
     // `to` (exact: a centre on the edge between two source pixels takes the later one). Where
     // `asked` hangs off the picture, the pixels it would have drawn there are left alone.
     const auto sample = [](int i, int n, int m) {
-        return static_cast<int>(((2 * static_cast<std::int64_t>(i) + 1) * n) / (2 * static_cast<std::int64_t>(m)));
+        return static_cast<int>(((2 * static_cast<std::int64_t>(i) + 1) * n) /
+                                (2 * static_cast<std::int64_t>(m)));
     };
     std::uint32_t columns[4096];
     std::uint32_t gathered[4096];
@@ -171,7 +173,8 @@ void Canvas::BlitRotated(const PixelView& src, IntRect from, double cx, double c
             const double fu = asked.x + (u + hw) * scaleX, fv = asked.y + (v + hh) * scaleY;
             if (!(fu >= from.x && fv >= from.y && fu < from.x + from.w && fv < from.y + from.h)) continue;
             const std::uint32_t pixel =
-                src.pixels[static_cast<std::size_t>(static_cast<int>(fv)) * src.stride + static_cast<int>(fu)];
+                src.pixels[static_cast<std::size_t>(static_cast<int>(fv)) * src.stride +
+                           static_cast<int>(fu)];
             if (blend) {
                 BlendPixel(out[dx], pixel, mod256);
             } else {

@@ -76,8 +76,10 @@ Picture Resample(const PixelView& src, IntRect from, int width, int height) {
         for (int x = 0; x < width; ++x) {
             Premultiplied sum{};
             for (std::size_t k = 0; k < f.weights.size(); ++k) {
-                const Premultiplied& p = wide[static_cast<std::size_t>(f.first + static_cast<int>(k)) * width + x];
-                for (int c = 0; c < 4; ++c) sum[static_cast<std::size_t>(c)] += p[static_cast<std::size_t>(c)] * f.weights[k];
+                const Premultiplied& p =
+                    wide[static_cast<std::size_t>(f.first + static_cast<int>(k)) * width + x];
+                for (int c = 0; c < 4; ++c)
+                    sum[static_cast<std::size_t>(c)] += p[static_cast<std::size_t>(c)] * f.weights[k];
             }
             const float alpha = sum[0];
             std::uint32_t out = 0;

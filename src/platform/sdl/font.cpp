@@ -161,7 +161,8 @@ bool RenderText(Font& font, const std::string& text, Colour colour, detail::Text
             offset = 1;
         }
     }
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture->w) * static_cast<std::size_t>(picture->h));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture->w) *
+                                      static_cast<std::size_t>(picture->h));
     SDL_LockSurface(picture);
     for (int y = 0; y < picture->h; ++y) {
         std::memcpy(pixels.data() + static_cast<std::size_t>(y) * picture->w,

@@ -1,5 +1,7 @@
 #include "platform/sdl/font_cache.h"
 
+#include <utility>
+
 namespace platform::detail {
 
 std::string TextCache::Key(Handle font, std::uint32_t colour, const std::string& text) {
@@ -22,7 +24,7 @@ const TextPicture* TextCache::Insert(Handle font, std::uint32_t colour, const st
     auto old = index_.find(key);
     if (old != index_.end()) Erase(old->second);
     const std::size_t bytes = picture.picture ? picture.picture->Bytes() : 0;
-    entries_.push_front(Entry{key, font, picture, bytes});
+    entries_.push_front(Entry{key, font, std::move(picture), bytes});
     index_.emplace(std::move(key), entries_.begin());
     bytes_ += bytes;
     // The newest picture always stays, even when it alone is over the byte budget.

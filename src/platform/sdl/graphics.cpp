@@ -97,8 +97,12 @@ Handle LoadMovieImage(const char* file) {
 // The pixels an image draws from: its sheet's picture, or a movie's current picture.
 raster::PixelView ViewOf(Image& image) {
     if (image.movie) {
-        return {image.movie->Pixels(), image.movie->Width(), image.movie->Height(), image.movie->Width(),
-                nullptr, false};
+        return {image.movie->Pixels(),
+                image.movie->Width(),
+                image.movie->Height(),
+                image.movie->Width(),
+                nullptr,
+                false};
     }
     const raster::Picture* picture = image.sheet->picture ? image.sheet->picture->Get() : nullptr;
     return picture != nullptr ? picture->View() : raster::PixelView{};

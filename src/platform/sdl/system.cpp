@@ -15,13 +15,13 @@
 #include <malloc.h>
 #endif
 
+#include "platform/background_jobs.h"
 #include "platform/font.h"
 #include "platform/internal.h"
-#include "platform/background_jobs.h"
 #include "platform/letterbox.h"
 #include "platform/raster/canvas.h"
-#include "platform/sdl/picture_file.h"
 #include "platform/run_state.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_state.h"
 #include "platform/system.h"
@@ -137,9 +137,9 @@ void TakeScreenshot(const std::string& path) {
     SystemState& s = S();
     const raster::Canvas& canvas = *s.canvas;
     // The back buffer's pixels are opaque ARGB already: the surface only borrows them.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(canvas.Pixels()),
-                                                              canvas.Width(), canvas.Height(), 32,
-                                                              canvas.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(canvas.Pixels()), canvas.Width(),
+                                           canvas.Height(), 32, canvas.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
     const bool ok = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok) std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), SDL_GetError());
     if (surface != nullptr) SDL_FreeSurface(surface);
