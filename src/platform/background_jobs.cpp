@@ -49,6 +49,8 @@ bool BackgroundJob::Done() {
 
 namespace {
 
+void (*threadExitHook)() = nullptr;
+
 #ifndef __EMSCRIPTEN__
 class Worker {
   public:
@@ -84,12 +86,13 @@ class Worker {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (stopping_) return;
+                if (stopping_) break;
                 job = std::move(queue_.front());
                 queue_.pop_front();
             }
             job->RunIfWaiting();
         }
+        if (threadExitHook != nullptr) threadExitHook();
     }
 
     std::mutex mutex_;
@@ -113,6 +116,10 @@ void RunInBackground(std::shared_ptr<BackgroundJob> job) {
 #else
     (void)job;
 #endif
+}
+
+void SetBackgroundThreadExitHook(void (*hook)()) {
+    threadExitHook = hook;
 }
 
 void StopBackgroundWork() {

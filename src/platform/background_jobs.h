@@ -33,6 +33,8 @@ class BackgroundJob {
 // Queues a job for the background worker, started on first use. Jobs run in the order queued.
 // Without threads (the browser build) nothing runs ahead: each job runs when first finished.
 void RunInBackground(std::shared_ptr<BackgroundJob> job);
+// Called on the worker thread as it ends, for libraries that keep per-thread state (SDL's error text).
+void SetBackgroundThreadExitHook(void (*hook)());
 // Lets the job in hand finish, drops the rest (their owners still run them when they need them)
 // and stops the worker. Queuing again starts a new one.
 void StopBackgroundWork();

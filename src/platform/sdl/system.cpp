@@ -378,6 +378,8 @@ int Start() {
     detail::SeedRandom(seed);
 
     detail::InputStart();
+    // Picture decoding on the worker sets SDL's per-thread error text; it goes with the thread.
+    detail::SetBackgroundThreadExitHook(SDL_TLSCleanup);
     s.started = true;
     detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string());
     return 0;
