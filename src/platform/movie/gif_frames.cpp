@@ -10,8 +10,9 @@
 namespace platform::movie {
 namespace {
 
-// A screen larger than this is taken for a damaged file rather than allocated.
-constexpr long long kMaxPixels = 4096LL * 4096LL;
+// Movies are drawn on a 480x640 screen: a picture far larger than that is a damaged file, and each
+// picture change would touch all of it.
+constexpr long long kMaxPixels = 1024LL * 1024LL;
 
 PictureRect Union(const PictureRect& a, const PictureRect& b) {
     if (a.Empty()) return b;
