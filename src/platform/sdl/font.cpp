@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/sdl/font_cache.h"
 #include "platform/sdl/font_face.h"
 #include "platform/sdl/font_probe.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace platform {
@@ -161,16 +161,7 @@ bool RenderText(Font& font, const std::string& text, Colour colour, detail::Text
             offset = 1;
         }
     }
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture->w) *
-                                      static_cast<std::size_t>(picture->h));
-    SDL_LockSurface(picture);
-    for (int y = 0; y < picture->h; ++y) {
-        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * picture->w,
-                    static_cast<const Uint8*>(picture->pixels) + static_cast<std::size_t>(y) * picture->pitch,
-                    static_cast<std::size_t>(picture->w) * 4);
-    }
-    SDL_UnlockSurface(picture);
-    out->picture = std::make_shared<raster::Picture>(picture->w, picture->h, std::move(pixels));
+    out->picture = std::make_shared<raster::Picture>(detail::PictureFromSurface(picture));
     out->offset = offset;
     SDL_FreeSurface(picture);
     ++renderCount;

@@ -130,11 +130,11 @@ std::shared_ptr<PictureFile> OpenPng(const std::string& path, int width, int hei
 
 }  // namespace
 
-raster::Picture DecodePictureFile(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) return {};
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
+raster::Picture PictureFromSurface(SDL_Surface* surface) {
+    if (surface == nullptr) return {};
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (argb == nullptr) return {};
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
     SDL_LockSurface(argb);
@@ -144,9 +144,16 @@ raster::Picture DecodePictureFile(const std::string& path) {
                     static_cast<std::size_t>(argb->w) * 4);
     }
     SDL_UnlockSurface(argb);
-    const int w = argb->w, h = argb->h;
-    SDL_FreeSurface(argb);
-    return raster::Picture(w, h, std::move(pixels));
+    raster::Picture picture(argb->w, argb->h, std::move(pixels));
+    if (argb != surface) SDL_FreeSurface(argb);
+    return picture;
+}
+
+raster::Picture DecodePictureFile(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    raster::Picture picture = PictureFromSurface(loaded);
+    if (loaded != nullptr) SDL_FreeSurface(loaded);
+    return picture;
 }
 
 std::shared_ptr<PictureFile> OpenPictureFile(const std::string& path) {

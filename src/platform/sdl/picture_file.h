@@ -9,6 +9,8 @@
 
 #include "platform/raster/picture.h"
 
+struct SDL_Surface;
+
 namespace platform::detail {
 
 class PictureFile {
@@ -40,5 +42,9 @@ std::size_t KeptPictureBytes();
 
 // Decodes a whole picture file now: ARGB pixels, or an empty picture on failure.
 raster::Picture DecodePictureFile(const std::string& path);
+
+// A copy of an SDL surface of any format as a memory picture (empty on failure). The surface stays
+// the caller's.
+raster::Picture PictureFromSurface(SDL_Surface* surface);
 
 }  // namespace platform::detail
