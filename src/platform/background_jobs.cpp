@@ -25,6 +25,7 @@ void BackgroundJob::Run() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         state_ = State::Done;
+        finished_.store(true, std::memory_order_release);
     }
     done_.notify_all();
 }
@@ -34,6 +35,7 @@ void BackgroundJob::RunIfWaiting() {
 }
 
 void BackgroundJob::Finish() {
+    if (finished_.load(std::memory_order_acquire)) return;
     if (Claim()) {
         Run();
         return;
@@ -43,8 +45,7 @@ void BackgroundJob::Finish() {
 }
 
 bool BackgroundJob::Done() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return state_ == State::Done;
+    return finished_.load(std::memory_order_acquire);
 }
 
 namespace {

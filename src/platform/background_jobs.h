@@ -2,6 +2,7 @@
 // Work that can be done ahead, on a background thread, but whose result someone will wait for:
 // decoding picture files. A job runs exactly once, on the worker or on the first thread that needs
 // its result, so waiting for a job the worker has not reached yet costs no more than doing it.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ class BackgroundJob {
     std::mutex mutex_;
     std::condition_variable done_;
     State state_ = State::Waiting;
+    // Set with state_ becoming Done: pictures ask for their job on every draw, and once it is done
+    // that costs a single load instead of a lock.
+    std::atomic<bool> finished_{false};
     std::function<void()> work_;
 };
 
