@@ -1,14 +1,12 @@
 // pelmark-headless: the game's own frame loop with offscreen video, scripted input and no pacing.
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "main/frame_loop.h"
+#include "main/headless_options.h"
 #include "platform/input_script.h"
 
 namespace {
@@ -31,38 +29,11 @@ int Usage(const std::string& message) {
     return 2;
 }
 
-bool ParseLong(std::string_view text, long lo, long hi, long* out) {
-    const std::string s(text);
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
-std::vector<std::string> SplitCommas(std::string_view text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(',', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) parts.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::StartOptions options;
-    options.headless = true;
-    options.seed = 1;
-    options.seedGiven = true;
-    long frames = 600;
-
+    HeadlessRun run = DefaultHeadlessRun(600);
+    const platform::StartOptions& options = run.options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -70,34 +41,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (i + 1 >= argc) return Usage("missing value after " + std::string(arg));
-        const std::string_view value = argv[++i];
-        long number = 0;
-        if (arg == "--frames") {
-            if (!ParseLong(value, 0, LONG_MAX, &number)) return Usage("bad --frames value");
-            frames = number;
-        } else if (arg == "--seed") {
-            if (!ParseLong(value, 0, UINT_MAX, &number)) return Usage("bad --seed value");
-            options.seed = static_cast<unsigned>(number);
-        } else if (arg == "--data") {
-            options.dataDir = value;
-        } else if (arg == "--input") {
-            options.inputScript = value;
-        } else if (arg == "--trace") {
-            options.traceFile = value;
-        } else if (arg == "--trace-ops") {
-            options.traceOps = SplitCommas(value);
-            if (options.traceOps.empty()) return Usage("empty --trace-ops list");
-        } else if (arg == "--screenshot") {
-            const std::size_t colon = value.find(':');
-            if (colon == std::string_view::npos || !ParseLong(value.substr(0, colon), 0, INT_MAX, &number) ||
-                colon + 1 == value.size()) {
-                return Usage("--screenshot wants F:PATH");
-            }
-            options.screenshots.emplace_back(static_cast<int>(number), std::string(value.substr(colon + 1)));
-        } else if (arg == "--audio-out") {
-            options.audioOut = value;
-        } else {
-            return Usage("unknown option " + std::string(arg));
+        std::string error;
+        switch (TakeHeadlessOption(arg, argv[++i], run, &error)) {
+            case OptionTaken::Yes:
+                break;
+            case OptionTaken::Bad:
+                return Usage(error);
+            case OptionTaken::Unknown:
+                return Usage("unknown option " + std::string(arg));
         }
     }
 
@@ -118,5 +69,5 @@ int main(int argc, char** argv) {
         }
     }
 
-    return RunPelmark(options, frames);
+    return RunPelmark(options, run.frames);
 }

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "main/frame_loop.h"
+#include "main/headless_options.h"
 #include "object/object_mgr.h"
 #include "scene/game_scene.h"
 #include "scene/scene_mgr.h"
@@ -44,42 +44,31 @@ void HitEveryDrop(CGameScene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::StartOptions options;
-    options.headless = true;
-    options.seed = 1;
-    options.seedGiven = true;
-    long frames = -1;
+    HeadlessRun run = DefaultHeadlessRun(-1);
     std::set<long> clears, hits;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage(("missing value for " + arg).c_str());
         const std::string value = argv[++i];
-        if (arg == "--frames") {
-            frames = std::atol(value.c_str());
-        } else if (arg == "--seed") {
-            options.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-        } else if (arg == "--data") {
-            options.dataDir = value;
-        } else if (arg == "--input") {
-            options.inputScript = value;
-        } else if (arg == "--trace") {
-            options.traceFile = value;
-        } else if (arg == "--trace-ops") {
-            std::stringstream list(value);
-            for (std::string op; std::getline(list, op, ',');) options.traceOps.push_back(op);
-        } else if (arg == "--screenshot") {
-            const auto colon = value.find(':');
-            if (colon == std::string::npos) return Usage("--screenshot wants F:PATH");
-            options.screenshots.emplace_back(std::atoi(value.substr(0, colon).c_str()), value.substr(colon + 1));
-        } else if (arg == "--clear") {
+        if (arg == "--clear") {
             clears.insert(std::atol(value.c_str()));
-        } else if (arg == "--hit") {
+            continue;
+        }
+        if (arg == "--hit") {
             hits.insert(std::atol(value.c_str()));
-        } else {
-            return Usage(("unknown option " + arg).c_str());
+            continue;
+        }
+        std::string error;
+        switch (TakeHeadlessOption(arg, value, run, &error)) {
+            case OptionTaken::Yes:
+                break;
+            case OptionTaken::Bad:
+                return Usage(error.c_str());
+            case OptionTaken::Unknown:
+                return Usage(("unknown option " + arg).c_str());
         }
     }
-    if (frames < 0) return Usage("--frames is required");
+    if (run.frames < 0) return Usage("--frames is required");
 
     LoopHooks hooks;
     hooks.firstScene = eScene_Game;
@@ -89,5 +78,5 @@ int main(int argc, char** argv) {
             if (hits.count(pass)) HitEveryDrop(*game);
         }
     };
-    return RunPelmark(options, frames, hooks);
+    return RunPelmark(run.options, run.frames, hooks);
 }
