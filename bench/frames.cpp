@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench_util.h"
+#include "crowded_field.h"
 #include "object/object_mgr.h"
 #include "platform/graphics.h"
 #include "platform/movie.h"
@@ -65,35 +66,7 @@ void BusyTitle(int i) {
 
 // Play: a crowded field laid out afresh for the frame.
 void BusyField(CGameScene* scene) {
-    CObjectMgr& mgr = scene->objectMgr;
-    mgr.objects.clear();
-    mgr.lastX.clear();
-    mgr.lastY.clear();
-    mgr.ages.clear();
-    BombList.clear();
-    SplashList.clear();
-    for (int i = 0; i < 40; ++i) {
-        const int colour = platform::Random(1);
-        mgr.AddObject(1, scene->dropFrames[colour], scene->dropSounds, 40 + 50 * (i % 8) + platform::Random(20),
-                      20 + 100 * (i / 8) + platform::Random(40), 1.0, colour);
-        mgr.ages.back() = platform::Random(10);
-    }
-    for (int i = 0; i < 4; ++i) {
-        mgr.AddObject(0, &scene->shotImage, scene->dropSounds, 100 + 90 * i, 630 - 60 * i, 1.0, -1.0);
-    }
-    for (int i = 0; i < 200; ++i) {
-        const int colour = platform::Random(1);
-        BombList.push_back(std::make_shared<CBomb>(platform::Random(479), platform::Random(639),
-                                                   platform::Random(628) / 100.0, 1 + platform::Random(4), colour,
-                                                   mgr.fragmentImages[colour]));
-        BombList.back()->value = 1 + platform::Random(49);
-    }
-    for (int i = 0; i < 40; ++i) {
-        const int colour = platform::Random(1);
-        SplashList.push_back(std::make_shared<CSprash>(platform::Random(479), platform::Random(639), colour,
-                                                       mgr.splashImages[colour]));
-        SplashList.back()->value = 2 + platform::Random(40);
-    }
+    bench::LayOutCrowdedField(scene->objectMgr, scene->dropFrames, scene->dropSounds, &scene->shotImage);
     MissionLevel = 0;
     scene->timeLeft = 2000;
     scene->endCount = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "crowded_field.h"
 #include "main/input.h"
 #include "object/enemy.h"
 #include "object/object_mgr.h"
@@ -49,40 +50,6 @@ void LoadAssets(Assets& a) {
     a.shotImage = platform::LoadImage("pic/player.png");
 }
 
-// Drops spread over the upper field, shots rising from the launcher, fragments and splashes scattered.
-void LayOut(CObjectMgr& mgr, const Assets& a) {
-    mgr.objects.clear();
-    mgr.lastX.clear();
-    mgr.lastY.clear();
-    mgr.ages.clear();
-    BombList.clear();
-    SplashList.clear();
-    for (int i = 0; i < 40; ++i) {
-        const int colour = platform::Random(1);
-        mgr.AddObject(1, a.dropFrames[colour], a.dropSounds, 40 + 50 * (i % 8) + platform::Random(20),
-                      20 + 100 * (i / 8) + platform::Random(40), 1.0, colour);
-        mgr.ages.back() = platform::Random(10);
-    }
-    for (int i = 0; i < 4; ++i) {
-        MouseX = platform::Random(479);
-        MouseY = platform::Random(400);
-        mgr.AddObject(0, &a.shotImage, nullptr, 100 + 90 * i, 630 - 60 * i, 1.0, -1.0);
-    }
-    for (int i = 0; i < 200; ++i) {
-        const int colour = platform::Random(1);
-        BombList.push_back(std::make_shared<CBomb>(platform::Random(479), platform::Random(639),
-                                                   platform::Random(628) / 100.0, 1 + platform::Random(4),
-                                                   colour, mgr.fragmentImages[colour]));
-        BombList.back()->value = 1 + platform::Random(49);
-    }
-    for (int i = 0; i < 40; ++i) {
-        const int colour = platform::Random(1);
-        SplashList.push_back(std::make_shared<CSprash>(platform::Random(479), platform::Random(639), colour,
-                                                       mgr.splashImages[colour]));
-        SplashList.back()->value = 2 + platform::Random(40);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +78,7 @@ int main(int argc, char** argv) {
         std::printf("platform %s; images %s\n", started ? "started headless" : "not started",
                     mgr.fragmentImages[0] > 0 && assets.dropFrames[0][0] > 0 ? "loaded" : "missing (-1)");
         for (int f = 0; f < frames; ++f) {
-            LayOut(mgr, assets);
+            bench::LayOutCrowdedField(mgr, assets.dropFrames, assets.dropSounds, &assets.shotImage);
             MissionLevel = 0;
             if (started) platform::ClearScreen();
             const double c0 = ThreadCpuUs();
