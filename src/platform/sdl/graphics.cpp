@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <vector>
 
 #include "platform/internal.h"
 #include "platform/raster/resample.h"

@@ -205,8 +205,4 @@ void ForgetPictures() {
     store.bytes = 0;
 }
 
-std::size_t KeptPictureBytes() {
-    return TheStore().bytes;
-}
-
 }  // namespace platform::detail

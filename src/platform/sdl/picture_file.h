@@ -3,7 +3,6 @@
 // background: their size is known at once from the header, their pixels when first drawn (waiting
 // for the decoding then if it is not done yet). Decoded pictures are kept, within a budget, so a
 // file loaded again later - the next game, the next visit to the title - is not decoded again.
-#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -36,9 +35,6 @@ void PrefetchPictures();
 
 // Forgets every kept picture (shutdown).
 void ForgetPictures();
-
-// What the kept pictures hold, decoded or not, in bytes.
-std::size_t KeptPictureBytes();
 
 // Decodes a whole picture file now: ARGB pixels, or an empty picture on failure.
 raster::Picture DecodePictureFile(const std::string& path);
