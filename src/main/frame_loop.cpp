@@ -34,6 +34,5 @@ int RunPelmark(const platform::StartOptions& options, long maxPasses, const Loop
             platform::trace::EndPass(sceneMgr.CurrentSceneName());
         }
     }
-    platform::Shutdown();
-    return 0;
+    return platform::Shutdown() == 0 ? 0 : 1;
 }

@@ -19,10 +19,13 @@ std::vector<std::string> DataDirectories();
 bool Headless();
 
 // ---- audio (sound side: platform/sound.cpp, platform/sdl/audio_device.cpp) ----
-// Opens the audio device (real game) or the silent sink; never fails the game.
-void AudioStart(bool headless, const std::string& wavPath);
+// Opens the audio device (real game) or the silent sink; never fails the game. With frameClock the
+// real game too mixes 1/60 s per presented frame, and queues it for the card.
+void AudioStart(bool headless, const std::string& wavPath, bool frameClock = false);
 // Called once per presented frame: headless runs mix exactly 1/60 s here.
 void AudioFramePresented();
+// The player's master volume, 0..100, for what goes to the sound card.
+void SetMasterVolume(int percent);
 void AudioShutdown();
 int ReleaseSoundHandle(Handle sound);
 

@@ -4,6 +4,7 @@
 #include "platform/sound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ struct AudioState {
     std::unique_ptr<audio::SilentSink> silentSink;
     bool deviceOpen = false;
     bool headless = false;
+    bool frameClock = false;  // mixed per presented frame (headless, or a real game told to)
+    std::atomic<float> masterGain{1.0f};  // what goes out to the sound card only
     audio::WavWriter wav;
     std::vector<std::int16_t> headlessBuffer;
     // "Into memory" loads decode in the background once the platform has started (the page, which
@@ -89,6 +92,17 @@ void StopVoices(Sound& s) {
     for (audio::VoiceId v : s.voices) mixer.Stop(v);
     s.voices.clear();
 }
+
+// The master volume scales only what the player hears: traces and WAV files stay as mixed.
+void ApplyMasterGain(std::int16_t* samples, std::size_t count) {
+    const float gain = State().masterGain.load(std::memory_order_relaxed);
+    if (gain >= 1.0f) return;
+    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::int16_t>(samples[i] * gain);
+}
+
+// Sound mixed on the frame clock goes out this far ahead of the picture at most; beyond it (a loop
+// running faster than the card) a frame's sound is left out rather than heard ever later.
+constexpr int kMaxQueuedFrames = 6 * kHeadlessFramesPerPresent;
 
 void StopOutput() {
     AudioState& s = State();
@@ -229,17 +243,18 @@ void ReleaseAllSounds() {
 
 namespace platform::detail {
 
-void AudioStart(bool headless, const std::string& wavPath) {
+void AudioStart(bool headless, const std::string& wavPath, bool frameClock) {
     AudioState& s = State();
     StopOutput();
     s.backgroundDecoder.reset();
     s.wav.Close();
     s.headless = headless;
+    s.frameClock = headless || frameClock;
 #ifdef __EMSCRIPTEN__
     // The page has no threads: streamed sounds decode in the device callback, a buffer at a time.
     const auto streaming = audio::Mixer::Streaming::OnDemand;
 #else
-    const auto streaming = headless ? audio::Mixer::Streaming::OnDemand : audio::Mixer::Streaming::Worker;
+    const auto streaming = s.frameClock ? audio::Mixer::Streaming::OnDemand : audio::Mixer::Streaming::Worker;
 #endif
     // Plays started before now are dropped with the old mixer; their handles stay valid.
     s.sounds.ForEach([](Handle, Sound& sound) { sound.voices.clear(); });
@@ -251,9 +266,15 @@ void AudioStart(bool headless, const std::string& wavPath) {
         if (!wavPath.empty()) s.wav.Open(wavPath, audio::kOutputRate, 2);
         return;
     }
+    if (s.frameClock) {
+        s.deviceOpen = audio::OpenQueuedOutputDevice(audio::kOutputRate);
+        return;  // without a card the frames keep the sounds' time all the same
+    }
     audio::Mixer* mixer = s.mixer.get();
-    s.deviceOpen = audio::OpenOutputDevice(
-        audio::kOutputRate, [mixer](std::int16_t* out, int frames) { mixer->Mix(out, frames); });
+    s.deviceOpen = audio::OpenOutputDevice(audio::kOutputRate, [mixer](std::int16_t* out, int frames) {
+        mixer->Mix(out, frames);
+        ApplyMasterGain(out, static_cast<std::size_t>(frames) * 2);
+    });
 #ifndef __EMSCRIPTEN__
     if (!s.deviceOpen) s.silentSink = std::make_unique<audio::SilentSink>(*mixer);
 #endif
@@ -270,10 +291,18 @@ void AudioFramePresented() {
         return;
     }
 #endif
-    if (!s.headless || !s.mixer) return;
+    if (!s.frameClock || !s.mixer) return;
     s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
     s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
     if (s.wav.IsOpen()) s.wav.Write(s.headlessBuffer.data(), s.headlessBuffer.size());
+    if (s.deviceOpen && audio::QueuedOutputFrames() <= kMaxQueuedFrames) {
+        ApplyMasterGain(s.headlessBuffer.data(), s.headlessBuffer.size());
+        audio::QueueOutput(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
+    }
+}
+
+void SetMasterVolume(int percent) {
+    State().masterGain.store(static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f);
 }
 
 void AudioShutdown() {
@@ -284,6 +313,7 @@ void AudioShutdown() {
     s.mixer.reset();
     s.wav.Close();
     s.headless = false;
+    s.frameClock = false;
 }
 
 int ReleaseSoundHandle(Handle sound) {

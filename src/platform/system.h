@@ -16,18 +16,28 @@ struct StartOptions {
     unsigned seed = 0;      // random seed; 0 = seed from the time (real game)
     bool seedGiven = false;
     std::string dataDir;                                   // non-empty: read pic/ and sound/ from here only
-    std::string inputScript;                               // scripted input file (headless)
-    std::string traceFile;                                 // JSON Lines trace (headless)
+    std::string inputScript;                               // scripted input or replay, instead of the devices
+    std::string traceFile;                                 // JSON Lines trace
     std::vector<std::string> traceOps;                     // empty = default selection
     std::vector<std::pair<int, std::string>> screenshots;  // pass index -> PNG path
     std::string audioOut;                                  // WAV file of the mixed audio (headless)
+    std::string recordFile;                                // real game: write a replay of the session
+    // Mix the sound 1/60 s per presented frame, as headless runs do, instead of at the sound card's
+    // pace: sound status then follows frames, so a recorded session and its replays agree.
+    bool soundOnFrameClock = false;
+    // Real game: read the settings file, and write it when the player changed something.
+    bool rememberSettings = false;
+    int fullscreenOverride = -1;  // for this run only: 1 fullscreen, 0 windowed, -1 as remembered
+    int volumeOverride = -1;      // for this run only: master volume 0..100, -1 as remembered
 };
 void SetStartOptions(const StartOptions& options);
 
 // 0 on success, -1 on failure. StartError() then names the cause in one line.
 int Start();
 const std::string& StartError();
-void Shutdown();
+// 0, or -1 when something the run was asked to write (a replay) could not be finished; the cause
+// is on stderr by then.
+int Shutdown();
 
 void SetDrawTargetBackBuffer();
 // Shows the frame drawn since the last call and paces the loop to 60 frames a second.

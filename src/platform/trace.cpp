@@ -1,4 +1,4 @@
-// The headless trace: one JSON line per loop pass, holding what the game asked of the platform.
+// The trace: one JSON line per loop pass, holding what the game asked of the platform.
 #include "platform/trace.h"
 
 #include <charconv>
@@ -148,6 +148,8 @@ void EndPass(const char* sceneClass) {
     line += s.events;
     line += "]}\n";
     std::fwrite(line.data(), 1, line.size(), s.file);
+    // A window's trace can be followed as the game runs (a frame's line is out when it is shown).
+    if (!detail::Headless()) std::fflush(s.file);
     s.events.clear();
 }
 

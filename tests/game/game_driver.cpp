@@ -15,7 +15,7 @@
 #include <string>
 
 #include "main/frame_loop.h"
-#include "main/headless_options.h"
+#include "main/options.h"
 #include "object/object_mgr.h"
 #include "scene/game_scene.h"
 #include "scene/scene_mgr.h"

@@ -28,9 +28,18 @@ void InputHandleEvent(const SDL_Event& event);
 void InputSamplePass();
 void InputStart();
 void InputShutdown();
+// The replay being recorded: opened before the window, begun once the seed is known, ended (with
+// the number of passes run) at shutdown. Close reports a failed write on stderr and returns false.
+bool RecorderOpen(const std::string& path, std::string* error);
+void RecorderBegin(unsigned seed);
+bool RecorderClose();
+// A start that failed leaves no replay behind.
+void RecorderDiscard();
 
 // ---- window (system.cpp) ----
 void ToggleFullscreen();
+// F12: the frame on show, at the game's own 480x640, into the user's data folder's screenshots/.
+void SaveScreenshotNow();
 int ScreenWidth();
 int ScreenHeight();
 

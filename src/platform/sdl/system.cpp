@@ -2,10 +2,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "platform/letterbox.h"
 #include "platform/raster/canvas.h"
 #include "platform/run_state.h"
+#include "platform/settings.h"
 #include "platform/sdl/picture_file.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_state.h"
@@ -58,6 +61,12 @@ struct SystemState {
     int frame = 0;
     bool exitAfterFirstPresent = false;
     std::vector<std::pair<int, std::string>> screenshots;  // still to take
+
+    // Remembered between runs (real game only): as read, and as the player has left them.
+    bool rememberSettings = false;
+    std::string settingsPath;
+    detail::Settings remembered;
+    detail::Settings current;
 
     // Pacing: vsync when the display runs at 60 Hz and presenting really waits for it, else a timer.
     bool vsync = false;
@@ -133,7 +142,7 @@ void CheckVsyncWaits() {
     s.lastPresent = now;
 }
 
-void TakeScreenshot(const std::string& path) {
+bool TakeScreenshot(const std::string& path) {
     SystemState& s = S();
     const raster::Canvas& canvas = *s.canvas;
     // The back buffer's pixels are opaque ARGB already: the surface only borrows them.
@@ -143,6 +152,7 @@ void TakeScreenshot(const std::string& path) {
     const bool ok = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok) std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), SDL_GetError());
     if (surface != nullptr) SDL_FreeSurface(surface);
+    return ok;
 }
 
 void TakeScreenshotsOf(int pass) {
@@ -192,6 +202,14 @@ void HandleEvent(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     if (!s.headless) ChoosePacing();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // The windowed size is the one to come back to; fullscreen's is the screen's.
+                    if (s.window != nullptr && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) == 0 &&
+                        e.window.data1 >= detail::kMinWindowSide && e.window.data2 >= detail::kMinWindowSide) {
+                        s.current.windowWidth = std::min(e.window.data1, detail::kMaxWindowSide);
+                        s.current.windowHeight = std::min(e.window.data2, detail::kMaxWindowSide);
+                    }
                     break;
                 default:
                     break;
@@ -251,10 +269,57 @@ bool RendererIsSoftwareGl(SDL_Renderer* renderer) {
            n.find("Software Rasterizer") != std::string::npos || n.find("swrast") != std::string::npos;
 }
 
+// $XDG_CONFIG_HOME/pelmark/settings.ini (~/.config when unset) on Linux, SDL's preference path
+// elsewhere; "" when there is none.
+std::string SettingsPath() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/pelmark/settings.ini";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/pelmark/settings.ini";
+    return "";
+#else
+    char* pref = SDL_GetPrefPath("", "pelmark");
+    const std::string path = pref ? std::string(pref) + "settings.ini" : std::string();
+    SDL_free(pref);
+    return path;
+#endif
+}
+
+// Applies the remembered settings and this run's overrides to the window about to open.
+void LoadRememberedSettings(const StartOptions& options) {
+    SystemState& s = S();
+    s.rememberSettings = !s.headless && options.rememberSettings;
+    if (!s.rememberSettings) return;
+    s.settingsPath = SettingsPath();
+    const detail::SettingsParse parse = detail::LoadSettings(s.settingsPath);
+    if (!parse.warning.empty()) {
+        std::fprintf(stderr, "pelmark: settings %s: %s; using the defaults\n", s.settingsPath.c_str(),
+                     parse.warning.c_str());
+    }
+    s.remembered = s.current = parse.settings;
+    s.settings.windowW = s.current.windowWidth;
+    s.settings.windowH = s.current.windowHeight;
+    s.settings.windowed = !s.current.fullscreen;
+    if (options.fullscreenOverride >= 0) s.settings.windowed = options.fullscreenOverride == 0;
+    detail::SetMasterVolume(options.volumeOverride >= 0 ? options.volumeOverride : s.current.volume);
+}
+
+// Writes the settings back when the player changed them in play (the command line's overrides
+// are for one run and change nothing here).
+void SaveRememberedSettings() {
+    SystemState& s = S();
+    if (!s.rememberSettings || s.current == s.remembered || s.settingsPath.empty()) return;
+    std::string error;
+    if (!detail::SaveSettings(s.settingsPath, s.current, &error))
+        std::fprintf(stderr, "pelmark: settings not saved: %s\n", error.c_str());
+}
+
 int FailStart(std::string message) {
     SystemState& s = S();
     s.startError = std::move(message);
     detail::TraceClose();
+    detail::RecorderDiscard();
     DestroyWindowAndRenderer();
     IMG_Quit();
     SDL_Quit();
@@ -327,17 +392,17 @@ int Start() {
             return FailStart("no display available (no X11 or Wayland display could be opened)");
         }
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no joypads is fine
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     IMG_Init(IMG_INIT_PNG);
 
     std::string error;
-    if (!detail::TraceOpen(s.headless ? options.traceFile : std::string(), options.traceOps, &error)) {
-        return FailStart(error);
-    }
+    if (!detail::TraceOpen(options.traceFile, options.traceOps, &error)) return FailStart(error);
     detail::Script() = detail::ScriptedInput();
-    if (s.headless && !options.inputScript.empty() && !LoadScript(options.inputScript, &error)) {
-        return FailStart(error);
-    }
+    if (!options.inputScript.empty() && !LoadScript(options.inputScript, &error)) return FailStart(error);
+    if (!s.headless && !detail::RecorderOpen(options.recordFile, &error)) return FailStart(error);
+    detail::SetMasterVolume(100);
+    LoadRememberedSettings(options);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (s.headless) flags |= SDL_WINDOW_HIDDEN;
@@ -376,12 +441,13 @@ int Start() {
                                 static_cast<unsigned>(Clock::now().time_since_epoch().count());
     }
     detail::SeedRandom(seed);
+    detail::RecorderBegin(seed);
 
     detail::InputStart();
     // Picture decoding on the worker sets SDL's per-thread error text; it goes with the thread.
     detail::SetBackgroundThreadExitHook(SDL_TLSCleanup);
     s.started = true;
-    detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string());
+    detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string(), options.soundOnFrameClock);
     return 0;
 }
 
@@ -389,15 +455,17 @@ const std::string& StartError() {
     return S().startError;
 }
 
-void Shutdown() {
+int Shutdown() {
     SystemState& s = S();
-    if (!s.started) return;
+    if (!s.started) return 0;
     if (detail::LastEndedPass() == s.frame && s.presents > 0) TakeScreenshotsOf(s.frame);
     for (const auto& [pass, path] : s.screenshots) {
         std::fprintf(stderr, "pelmark: pass %d was never drawn; screenshot %s not written\n", pass,
                      path.c_str());
     }
     s.screenshots.clear();
+    const bool recorded = detail::RecorderClose();
+    SaveRememberedSettings();
     detail::TraceClose();
     detail::AudioShutdown();
     ReleaseAllFonts();
@@ -409,6 +477,7 @@ void Shutdown() {
     IMG_Quit();
     SDL_Quit();
     s.started = false;
+    return recorded ? 0 : -1;
 }
 
 void SetDrawTargetBackBuffer() {
@@ -426,7 +495,7 @@ int Present() {
     if (s.presents == 1) detail::PrefetchPictures();
     detail::TickMovies();
     detail::AudioFramePresented();
-    if (s.headless) detail::Script().AdvanceTo(s.frame);
+    if (s.headless || !detail::Options().inputScript.empty()) detail::Script().AdvanceTo(s.frame);
     if (s.exitAfterFirstPresent) return 1;
     return 0;
 }
@@ -484,12 +553,45 @@ const std::string& ExecutableDir() {
     return dir;
 }
 
+void SaveScreenshotNow() {
+    SystemState& s = S();
+    if (!s.started || s.headless || !s.canvas) return;
+    char* pref = SDL_GetPrefPath("", "pelmark");
+    if (pref == nullptr) {
+        std::fprintf(stderr, "pelmark: no folder for screenshots (%s)\n", SDL_GetError());
+        return;
+    }
+    const std::filesystem::path folder = std::filesystem::path(pref) / "screenshots";
+    SDL_free(pref);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "pelmark: cannot create %s: %s\n", folder.string().c_str(), ec.message().c_str());
+        return;
+    }
+    // Named by local date and time; a second shot within the same second gets a number.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "pelmark-%Y-%m-%d_%H-%M-%S", &local);
+    std::filesystem::path path = folder / (std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
+        path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    if (TakeScreenshot(path.string())) std::fprintf(stderr, "pelmark: screenshot saved to %s\n", path.string().c_str());
+}
+
 void ToggleFullscreen() {
     SDL_Window* w = S().window;
     if (w == nullptr || S().headless) return;
     const bool full =
         (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    S().current.fullscreen = !full;
 }
 
 bool ReadBackBuffer(std::uint32_t* pixels) {

@@ -1,0 +1,255 @@
+#include "main/options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/input_script.h"
+#include "platform/replay.h"
+
+namespace {
+
+bool ParseLong(std::string_view text, long lo, long hi, long* out) {
+    const std::string s(text);
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+std::vector<std::string> SplitCommas(std::string_view text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) parts.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+constexpr unsigned kGame = 1, kHeadless = 2, kBoth = kGame | kHeadless;
+
+// Each option's action: false when its value is bad (the table's message says why).
+using Take = bool (*)(std::string_view value, HeadlessRun& run);
+
+struct Option {
+    const char* name;
+    const char* value;  // shown in the usage; nullptr: a flag without a value
+    unsigned programs;
+    const char* help;
+    const char* badValue;
+    Take take;
+};
+
+const Option kOptions[] = {
+    {"--frames", "N", kHeadless, "run N loop passes, then exit 0 (default 600; a replay's own length)",
+     "bad --frames value",
+     [](std::string_view v, HeadlessRun& run) {
+         run.framesGiven = true;
+         return ParseLong(v, 0, LONG_MAX, &run.frames);
+     }},
+    {"--seed", "N", kHeadless, "seed of the random source (default 1; a replay's own seed)", "bad --seed value",
+     [](std::string_view v, HeadlessRun& run) {
+         long n = 0;
+         if (!ParseLong(v, 0, UINT_MAX, &n)) return false;
+         run.options.seed = static_cast<unsigned>(n);
+         run.options.seedGiven = run.seedGiven = true;
+         return true;
+     }},
+    {"--data", "DIR", kHeadless, "read pic/ and sound/ from DIR only", "",
+     [](std::string_view v, HeadlessRun& run) {
+         run.options.dataDir = v;
+         return true;
+     }},
+    {"--input", "FILE", kHeadless,
+     "scripted input or a replay: lines 'F mouse X Y', 'F press NAME', 'F release NAME'\n"
+     "                      (NAME: left right middle escape enter kp_enter s up down space key:N)",
+     "",
+     [](std::string_view v, HeadlessRun& run) {
+         run.options.inputScript = v;
+         return true;
+     }},
+    {"--record", "FILE", kGame, "write a replay of this session to FILE", "",
+     [](std::string_view v, HeadlessRun& run) {
+         run.options.recordFile = v;
+         return !v.empty();
+     }},
+    {"--replay", "FILE", kGame, "play a replay back in the window (your own input is ignored)", "",
+     [](std::string_view v, HeadlessRun& run) {
+         run.replayFile = v;
+         run.options.inputScript = v;
+         return !v.empty();
+     }},
+    {"--trace", "FILE", kBoth, "JSON Lines trace, one line per loop pass", "",
+     [](std::string_view v, HeadlessRun& run) {
+         run.options.traceFile = v;
+         return true;
+     }},
+    {"--trace-ops", "a,b", kBoth, "ops kept in the trace (default: all but draw_image)", "empty --trace-ops list",
+     [](std::string_view v, HeadlessRun& run) {
+         run.options.traceOps = SplitCommas(v);
+         return !run.options.traceOps.empty();
+     }},
+    {"--screenshot", "F:PATH", kHeadless, "save the frame drawn in pass F as a PNG (repeatable)",
+     "--screenshot wants F:PATH",
+     [](std::string_view v, HeadlessRun& run) {
+         const std::size_t colon = v.find(':');
+         long n = 0;
+         if (colon == std::string_view::npos || !ParseLong(v.substr(0, colon), 0, INT_MAX, &n) ||
+             colon + 1 == v.size()) {
+             return false;
+         }
+         run.options.screenshots.emplace_back(static_cast<int>(n), std::string(v.substr(colon + 1)));
+         return true;
+     }},
+    {"--audio-out", "PATH", kHeadless, "the mixed audio as a 44.1 kHz stereo 16-bit WAV file", "",
+     [](std::string_view v, HeadlessRun& run) {
+         run.options.audioOut = v;
+         return true;
+     }},
+    {"--fullscreen", nullptr, kGame, "fullscreen for this run (F11 or Alt+Enter toggles)", "",
+     [](std::string_view, HeadlessRun& run) {
+         run.options.fullscreenOverride = 1;
+         return true;
+     }},
+    {"--windowed", nullptr, kGame, "in a window for this run", "",
+     [](std::string_view, HeadlessRun& run) {
+         run.options.fullscreenOverride = 0;
+         return true;
+     }},
+    {"--volume", "0-100", kGame, "master volume for this run, in percent", "--volume wants 0 to 100",
+     [](std::string_view v, HeadlessRun& run) {
+         long n = 0;
+         if (!ParseLong(v, 0, 100, &n)) return false;
+         run.options.volumeOverride = static_cast<int>(n);
+         return true;
+     }},
+};
+
+unsigned Bit(Program p) {
+    return p == Program::Game ? kGame : kHeadless;
+}
+
+const Option* Find(Program program, std::string_view name) {
+    for (const Option& o : kOptions) {
+        if (name == o.name && (o.programs & Bit(program)) != 0) return &o;
+    }
+    return nullptr;
+}
+
+OptionTaken TakeOption(const Option& o, std::string_view value, HeadlessRun& run, std::string* error) {
+    if (o.take(value, run)) return OptionTaken::Yes;
+    if (error != nullptr) *error = o.badValue[0] != '\0' ? o.badValue : std::string("bad ") + o.name + " value";
+    return OptionTaken::Bad;
+}
+
+bool ReadFile(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+HeadlessRun DefaultHeadlessRun(long frames) {
+    HeadlessRun run;
+    run.options.headless = true;
+    run.options.seed = 1;
+    run.options.seedGiven = true;
+    run.frames = frames;
+    return run;
+}
+
+HeadlessRun DefaultGameRun() {
+    HeadlessRun run;
+    run.options.rememberSettings = true;
+    run.frames = -1;
+    return run;
+}
+
+OptionTaken TakeHeadlessOption(std::string_view name, std::string_view value, HeadlessRun& run,
+                               std::string* error) {
+    const Option* o = Find(Program::Headless, name);
+    return o != nullptr ? TakeOption(*o, value, run, error) : OptionTaken::Unknown;
+}
+
+CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun& run, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return CommandLine::Help;
+        const Option* o = Find(program, arg);
+        if (o == nullptr) {
+            *error = "unknown option " + std::string(arg);
+            return CommandLine::Error;
+        }
+        std::string_view value;
+        if (o->value != nullptr) {
+            if (i + 1 >= argc) {
+                *error = "missing value after " + std::string(arg);
+                return CommandLine::Error;
+            }
+            value = argv[++i];
+        }
+        if (TakeOption(*o, value, run, error) != OptionTaken::Yes) return CommandLine::Error;
+    }
+    if (!run.options.recordFile.empty() && !run.replayFile.empty()) {
+        *error = "--record and --replay cannot be used together";
+        return CommandLine::Error;
+    }
+    return CommandLine::Run;
+}
+
+std::string UsageText(Program program) {
+    std::string text = program == Program::Game ? "usage: pelmark [options]\n" : "usage: pelmark-headless [options]\n";
+    for (const Option& o : kOptions) {
+        if ((o.programs & Bit(program)) == 0) continue;
+        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+        if (left.size() < 22) left.resize(22, ' ');
+        else left += ' ';
+        text += left + o.help + "\n";
+    }
+    text += "  --help              this text\n";
+    return text;
+}
+
+bool ReadInputFile(HeadlessRun& run, std::string* error) {
+    const std::string& path = run.options.inputScript;
+    if (path.empty()) return true;
+    std::string text;
+    if (!ReadFile(path, &text)) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    // --replay insists on a replay; --input takes a replay or a plain script.
+    if (!run.replayFile.empty() || platform::detail::LooksLikeReplay(text)) {
+        const platform::detail::ReplayParse replay = platform::detail::ParseReplay(text);
+        if (!replay.ok) {
+            *error = path + ":" + std::to_string(replay.errorLine) + ": " + replay.error;
+            return false;
+        }
+        run.replayFile = path;
+        if (!run.seedGiven) {
+            run.options.seed = replay.seed;
+            run.options.seedGiven = true;
+        }
+        if (!run.framesGiven) run.frames = replay.passes;
+        return true;
+    }
+    const platform::detail::ScriptParse parse = platform::detail::ParseInputScript(text);
+    if (!parse.ok) {
+        *error = path + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
+        return false;
+    }
+    return true;
+}

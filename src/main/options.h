@@ -1,0 +1,38 @@
+#pragma once
+// The one option parser of both programs (pelmark and pelmark-headless, and test drivers that add
+// options of their own). One table: each option says which program takes it.
+#include <string>
+#include <string_view>
+
+#include "platform/system.h"
+
+enum class Program { Game, Headless };
+
+struct HeadlessRun {
+    platform::StartOptions options;
+    long frames = 600;  // loop passes to run; < 0 until the window is closed
+    bool framesGiven = false;
+    bool seedGiven = false;  // an explicit --seed wins over a replay's own
+    std::string replayFile;  // --replay (the game), or an --input file that turned out to be a replay
+};
+
+// Headless, with the random source seeded 1 unless --seed says otherwise.
+HeadlessRun DefaultHeadlessRun(long frames);
+// The real game: a window, sound on the card, settings remembered, run until closed.
+HeadlessRun DefaultGameRun();
+
+enum class OptionTaken { Yes, Unknown, Bad };
+
+// Takes one "--name value" pair of pelmark-headless into `run`. On Bad, `error` says what is wrong.
+OptionTaken TakeHeadlessOption(std::string_view name, std::string_view value, HeadlessRun& run,
+                               std::string* error);
+
+enum class CommandLine { Run, Help, Error };
+// The whole command line of `program`. On Error, `error` says what is wrong.
+CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun& run, std::string* error);
+std::string UsageText(Program program);
+
+// Reads the --input script or the replay before anything runs, so a bad file is named at once: a
+// replay gives its seed (unless --seed was given) and its number of passes (unless --frames was).
+// False with "FILE:LINE: what" in `error`.
+bool ReadInputFile(HeadlessRun& run, std::string* error);

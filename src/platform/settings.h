@@ -1,0 +1,38 @@
+#pragma once
+// What the real game remembers between runs: fullscreen or windowed, the window's size and the
+// master volume. A small text file of "name = value" lines in the user's configuration folder.
+#include <string>
+#include <string_view>
+
+namespace platform::detail {
+
+struct Settings {
+    bool fullscreen = false;
+    int windowWidth = 480;
+    int windowHeight = 640;
+    int volume = 100;  // percent
+
+    bool operator==(const Settings&) const = default;
+};
+
+struct SettingsParse {
+    Settings settings;      // the defaults when the text is damaged
+    std::string warning;    // empty when the text was sound; else the line and what is wrong
+};
+
+// Pure function of the text. Any damaged line makes the whole file count as damaged: defaults
+// and a warning, never half of one file and half of the defaults. Unknown names are skipped (a
+// newer game may write more).
+SettingsParse ParseSettings(std::string_view text);
+std::string FormatSettings(const Settings& settings);
+
+// Reads the file; a missing file is the defaults without a warning.
+SettingsParse LoadSettings(const std::string& path);
+// Writes beside the file and renames over it, so a crash leaves the old file or the new one,
+// never part of one. Creates the folder. False with a reason on failure.
+bool SaveSettings(const std::string& path, const Settings& settings, std::string* error);
+
+inline constexpr int kMinWindowSide = 120;
+inline constexpr int kMaxWindowSide = 16384;
+
+}  // namespace platform::detail

@@ -1,0 +1,137 @@
+// Replays: what the recorder writes plays back as the same input, and a file that is cut short,
+// from a newer game or damaged is refused with the line it went wrong on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/replay.h"
+
+namespace {
+
+using platform::detail::ParseReplay;
+using platform::detail::ReplayWriter;
+using platform::detail::ScriptedInput;
+
+struct Pass {
+    int buttons;
+    int x, y;
+    int keyDown;  // one key code held, or -1
+};
+
+// A short session: pointer moves, a click, Escape held two passes, then nothing.
+std::string Record(unsigned seed, const std::vector<Pass>& passes, ReplayWriter& writer) {
+    std::string text = writer.Begin(seed);
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        bool keys[256] = {};
+        if (passes[i].keyDown >= 0) keys[passes[i].keyDown] = true;
+        text += writer.Pass(static_cast<int>(i), keys, passes[i].buttons, passes[i].x, passes[i].y);
+    }
+    return text + writer.End(static_cast<long>(passes.size()));
+}
+
+const std::vector<Pass> kSession = {
+    {0, 0, 0, -1},   {0, 240, 440, -1}, {1, 240, 440, -1}, {1, 250, 430, -1},
+    {0, 250, 430, 1}, {0, -5, 700, 1},  {0, -5, 700, 88},  {0, -5, 700, -1},
+};
+
+TEST(Replay, WhatIsRecordedReadsBackPassForPass) {
+    ReplayWriter writer;
+    const std::string text = Record(4000000000u, kSession, writer);
+    const auto replay = ParseReplay(text);
+    ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error << "\n" << text;
+    EXPECT_EQ(replay.seed, 4000000000u);
+    EXPECT_EQ(replay.passes, static_cast<long>(kSession.size()));
+    ScriptedInput input(replay.commands);
+    for (std::size_t i = 0; i < kSession.size(); ++i) {
+        input.AdvanceTo(static_cast<int>(i));
+        SCOPED_TRACE("pass " + std::to_string(i));
+        EXPECT_EQ(input.MouseButtons(), kSession[i].buttons);
+        EXPECT_EQ(input.X(), kSession[i].x);
+        EXPECT_EQ(input.Y(), kSession[i].y);
+        for (int code : {1, 88}) EXPECT_EQ(input.KeyDown(code), kSession[i].keyDown == code);
+    }
+    // Only changes are written: eight passes, a handful of lines.
+    EXPECT_NE(text.find("2 press left\n"), std::string::npos);
+    EXPECT_NE(text.find("4 press escape\n"), std::string::npos);
+    EXPECT_NE(text.find("6 press key:88\n"), std::string::npos);
+    EXPECT_EQ(text.find("\n1 press"), std::string::npos);
+}
+
+TEST(Replay, APointerTheGameMovedIsNotWrittenAgain) {
+    ReplayWriter writer;
+    std::string text = writer.Begin(1);
+    bool keys[256] = {};
+    text += writer.Pass(0, keys, 0, 100, 100);
+    writer.PointerSet(240, 320);  // the game put the pointer there; a replay does the same
+    text += writer.Pass(1, keys, 0, 240, 320);
+    text += writer.Pass(2, keys, 0, 241, 320);
+    text += writer.End(3);
+    EXPECT_EQ(text.find("1 mouse"), std::string::npos) << text;
+    EXPECT_NE(text.find("2 mouse 241 320\n"), std::string::npos) << text;
+}
+
+TEST(Replay, RefusesWhatItCannotPlayWholly) {
+    ReplayWriter writer;
+    const std::string good = Record(7, kSession, writer);
+    const std::size_t endLine = good.rfind("# end");
+    const int lastLine = static_cast<int>(std::count(good.begin(), good.end(), '\n'));
+    std::string flipped = good;
+    flipped[good.find("press left") + 6] = 'r';  // "press right": still a good script line
+
+    const struct {
+        const char* name;
+        std::string text;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"empty", "", 1, "not a replay"},
+        {"a plain script", "0 mouse 1 1\n", 1, "not a replay"},
+        {"newer format", "# pelmark replay 2 seed 1\n0 mouse 1 1\n# end 1 check 00000000\n", 1, "newer"},
+        {"no version", "# pelmark replay x seed 1\n", 1, "format version"},
+        {"no seed", "# pelmark replay 1 sed 1\n# end 0 check 00000000\n", 1, "damaged first line"},
+        {"cut inside a line", good.substr(0, endLine + 4), lastLine, "truncated"},
+        {"cut before the end line", good.substr(0, endLine), lastLine - 1, "truncated"},
+        {"damaged end line", good.substr(0, endLine) + "# end many\n", lastLine, "damaged end line"},
+        {"a changed line", flipped, lastLine, "check does not match"},
+        {"text after the end", good + "0 press left\n", lastLine, "after the end line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto replay = ParseReplay(c.text);
+        EXPECT_FALSE(replay.ok);
+        EXPECT_EQ(replay.errorLine, c.line);
+        EXPECT_NE(replay.error.find(c.says), std::string::npos) << replay.error;
+        EXPECT_TRUE(replay.commands.empty());
+    }
+}
+
+// A body line the script parser refuses, and one past the last pass, inside a file whose check
+// matches (a recorder of another game, or a hand-made file with its check recomputed).
+TEST(Replay, ABadBodyLineIsNamedEvenWhenTheCheckMatches) {
+    const struct {
+        const char* body;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"0 mouse 1\n", 2, "'mouse' takes X and Y"},
+        {"3 press left\n1 release left\n", 3, "frames must ascend"},
+        {"5 press left\n", 2, "past the end"},
+        {"# end 1 check 00000000\n0 press left\n", 2, "after the end line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string body = std::string("# pelmark replay 1 seed 3\n") + c.body;
+        char end[64];
+        std::snprintf(end, sizeof end, "# end 5 check %08x\n", platform::detail::Fnv1a(body));
+        const auto replay = ParseReplay(body + end);
+        EXPECT_FALSE(replay.ok);
+        EXPECT_EQ(replay.errorLine, c.line);
+        EXPECT_NE(replay.error.find(c.says), std::string::npos) << replay.error;
+    }
+}
+
+}  // namespace
