@@ -31,7 +31,7 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, condition, timeout=TIMEOUT, alive=None):
+def wait_for(what, condition, timeout=TIMEOUT, alive=None, detail=None):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = condition()
@@ -40,7 +40,7 @@ def wait_for(what, condition, timeout=TIMEOUT, alive=None):
         if alive is not None and alive.poll() is not None:
             fail(f"the game ended (code {alive.returncode}) while waiting for {what}")
         time.sleep(0.05)
-    fail(f"timed out waiting for {what}")
+    fail(f"timed out waiting for {what}" + (f" ({detail()})" if detail else ""))
 
 
 def xdotool(*args):
@@ -61,7 +61,6 @@ def read_trace(path):
 
 
 STARTED = []  # every program this test started, so none outlives it
-WINDOW_MANAGER = False
 
 
 class Game:
@@ -75,12 +74,8 @@ class Game:
             wait_for("the window's focus", self._focused, alive=self.proc)
 
     def _focused(self):
-        if WINDOW_MANAGER:
-            subprocess.run(["xdotool", "windowactivate", self.window], capture_output=True)
-            r = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
-        else:
-            subprocess.run(["xdotool", "windowfocus", self.window], capture_output=True)
-            r = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
+        subprocess.run(["xdotool", "windowfocus", self.window], capture_output=True)
+        r = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
         return r.stdout.strip() == self.window
 
     def _find_window(self):
@@ -209,6 +204,22 @@ def record_and_replay(args, env, work):
         fail(f"pelmark --replay exited with {again.proc.returncode}")
     compare("pelmark --replay", session, read_trace(windowed))
 
+    # Cut short (as by a crash while recording): both programs refuse it, naming the line, and
+    # neither opens a window or plays a frame of it.
+    cut = os.path.join(work, "cut.replay")
+    with open(cut, "w") as f:
+        f.write(text[:text.rindex("# end")])
+    last_line = text[:text.rindex("# end")].count("\n")
+    for program in (args.headless, args.game):
+        r = subprocess.run([program, "--input" if program == args.headless else "--replay", cut, "--trace",
+                            os.path.join(work, "cut.jsonl")], cwd=work, env=env, capture_output=True, text=True,
+                           timeout=TIMEOUT)
+        if r.returncode != 2 or f"cut.replay:{last_line}: no end line" not in r.stderr:
+            fail(f"{os.path.basename(program)} took a truncated replay: code {r.returncode}, {r.stderr!r}")
+        if os.path.exists(os.path.join(work, "cut.jsonl")):
+            fail(f"{os.path.basename(program)} ran frames of a truncated replay")
+    print("a truncated replay is refused by both programs")
+
 
 def fullscreen_is_remembered(args, env, work):
     # Fullscreen is the window manager's to grant: a small one that knows the standard hints.
@@ -216,12 +227,12 @@ def fullscreen_is_remembered(args, env, work):
     STARTED.append(wm)
     wait_for("the window manager", lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
                                                           capture_output=True, text=True).stdout.count("window id"))
-    global WINDOW_MANAGER
-    WINDOW_MANAGER = True
     screen = tuple(int(v) for v in xdotool("getdisplaygeometry").split())
-    game = Game(args.game, [], work, env, "first.log")
-    wait_for("a first start's 480x640 window", lambda: game.geometry() == (480, 640), alive=game.proc)
-    xdotool("key", "F11")
+    # The key goes to the window itself: a window manager may keep the focus elsewhere for a while.
+    game = Game(args.game, [], work, env, "first.log", focus=False)
+    wait_for("a first start's 480x640 window", lambda: game.geometry() == (480, 640), alive=game.proc,
+             detail=lambda: f"window {game.window} is {game.geometry()}")
+    xdotool("key", "--window", game.window, "F11")
     wait_for("fullscreen after F11", lambda: game.geometry() == screen, alive=game.proc)
     if game.close() != 0:
         fail("the game did not exit 0")
@@ -231,14 +242,14 @@ def fullscreen_is_remembered(args, env, work):
     if "fullscreen = yes" not in text:
         fail(f"settings.ini does not remember fullscreen:\n{text}")
 
-    game = Game(args.game, [], work, env, "second.log")
+    game = Game(args.game, [], work, env, "second.log", focus=False)
     wait_for("the second start to come back fullscreen", lambda: game.geometry() == screen, alive=game.proc)
     print(f"F11, then a new start: fullscreen {screen[0]}x{screen[1]}")
     if game.close() != 0:
         fail("the game did not exit 0")
 
     # --windowed is for one run: the file still says fullscreen afterwards.
-    game = Game(args.game, ["--windowed"], work, env, "third.log")
+    game = Game(args.game, ["--windowed"], work, env, "third.log", focus=False)
     wait_for("--windowed to open 480x640", lambda: game.geometry() == (480, 640), alive=game.proc)
     if game.close() != 0:
         fail("the game did not exit 0")
@@ -257,9 +268,16 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
 
-    display = f":{110 + os.getpid() % 100}"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A display number of the server's own choosing: other tests may hold any fixed one.
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_fd,))
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        number = f.readline().strip()
+    if not number:
+        fail("Xvfb did not start")
+    display = f":{number}"
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy",
                XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_DATA_HOME=os.path.join(work, "data"))
     env.pop("SDL_VIDEODRIVER", None)
