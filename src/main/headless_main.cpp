@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
             std::fputs(UsageText(Program::Headless).c_str(), stdout);
             return 0;
         case CommandLine::Error:
-            std::fprintf(stderr, "pelmark-headless: %s\n%s", error.c_str(), UsageText(Program::Headless).c_str());
+            std::fprintf(stderr, "pelmark-headless: %s\n%s", error.c_str(),
+                         UsageText(Program::Headless).c_str());
             return 2;
         case CommandLine::Run:
             break;

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     // A session that may be compared with a headless run keeps the sound on the frame clock too, so
     // a sound is found playing or ended in the same frame in both.
     platform::StartOptions& options = run.options;
-    options.soundOnFrameClock = !options.recordFile.empty() || !run.replayFile.empty() || !options.traceFile.empty();
+    options.soundOnFrameClock =
+        !options.recordFile.empty() || !run.replayFile.empty() || !options.traceFile.empty();
     return RunPelmark(options, run.frames);
 }

@@ -56,7 +56,8 @@ const Option kOptions[] = {
          run.framesGiven = true;
          return ParseLong(v, 0, LONG_MAX, &run.frames);
      }},
-    {"--seed", "N", kHeadless, "seed of the random source (default 1; a replay's own seed)", "bad --seed value",
+    {"--seed", "N", kHeadless, "seed of the random source (default 1; a replay's own seed)",
+     "bad --seed value",
      [](std::string_view v, HeadlessRun& run) {
          long n = 0;
          if (!ParseLong(v, 0, UINT_MAX, &n)) return false;
@@ -93,7 +94,8 @@ const Option kOptions[] = {
          run.options.traceFile = v;
          return true;
      }},
-    {"--trace-ops", "a,b", kBoth, "ops kept in the trace (default: all but draw_image)", "empty --trace-ops list",
+    {"--trace-ops", "a,b", kBoth, "ops kept in the trace (default: all but draw_image)",
+     "empty --trace-ops list",
      [](std::string_view v, HeadlessRun& run) {
          run.options.traceOps = SplitCommas(v);
          return !run.options.traceOps.empty();
@@ -147,7 +149,8 @@ const Option* Find(Program program, std::string_view name) {
 
 OptionTaken TakeOption(const Option& o, std::string_view value, HeadlessRun& run, std::string* error) {
     if (o.take(value, run)) return OptionTaken::Yes;
-    if (error != nullptr) *error = o.badValue[0] != '\0' ? o.badValue : std::string("bad ") + o.name + " value";
+    if (error != nullptr)
+        *error = o.badValue[0] != '\0' ? o.badValue : std::string("bad ") + o.name + " value";
     return OptionTaken::Bad;
 }
 
@@ -211,12 +214,15 @@ CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun
 }
 
 std::string UsageText(Program program) {
-    std::string text = program == Program::Game ? "usage: pelmark [options]\n" : "usage: pelmark-headless [options]\n";
+    std::string text =
+        program == Program::Game ? "usage: pelmark [options]\n" : "usage: pelmark-headless [options]\n";
     for (const Option& o : kOptions) {
         if ((o.programs & Bit(program)) == 0) continue;
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
-        if (left.size() < 22) left.resize(22, ' ');
-        else left += ' ';
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += ' ';
         text += left + o.help + "\n";
     }
     text += "  --help              this text\n";

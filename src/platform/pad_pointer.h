@@ -6,7 +6,7 @@
 namespace platform::detail {
 
 struct PadControls {
-    double stickX = 0, stickY = 0;  // -1..1, y downward
+    double stickX = 0, stickY = 0;                               // -1..1, y downward
     bool left = false, right = false, up = false, down = false;  // d-pad
     bool a = false, b = false, start = false, y = false;
 };

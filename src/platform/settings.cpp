@@ -23,7 +23,8 @@ std::string_view Trim(std::string_view s) {
 bool Int(std::string_view text, int lo, int hi, int* out) {
     int v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi)
+        return false;
     *out = v;
     return true;
 }
@@ -66,8 +67,9 @@ SettingsParse ParseSettings(std::string_view text) {
         ++lineNo;
         if (line.empty() || line.front() == '#') continue;
         const std::size_t eq = line.find('=');
-        std::string why = eq == std::string_view::npos ? "expected 'name = value'"
-                                                        : TakeLine(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), s);
+        std::string why = eq == std::string_view::npos
+                              ? "expected 'name = value'"
+                              : TakeLine(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), s);
         if (!why.empty()) {
             result.warning = "line " + std::to_string(lineNo) + ": " + why;
             return result;

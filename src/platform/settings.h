@@ -16,8 +16,8 @@ struct Settings {
 };
 
 struct SettingsParse {
-    Settings settings;      // the defaults when the text is damaged
-    std::string warning;    // empty when the text was sound; else the line and what is wrong
+    Settings settings;    // the defaults when the text is damaged
+    std::string warning;  // empty when the text was sound; else the line and what is wrong
 };
 
 // Pure function of the text. Any damaged line makes the whole file count as damaged: defaults

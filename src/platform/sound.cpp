@@ -49,7 +49,7 @@ struct AudioState {
     std::unique_ptr<audio::SilentSink> silentSink;
     bool deviceOpen = false;
     bool headless = false;
-    bool frameClock = false;  // mixed per presented frame (headless, or a real game told to)
+    bool frameClock = false;              // mixed per presented frame (headless, or a real game told to)
     std::atomic<float> masterGain{1.0f};  // what goes out to the sound card only
     audio::WavWriter wav;
     std::vector<std::int16_t> headlessBuffer;

@@ -1,7 +1,7 @@
 // A game controller as the pointer: the stick and the d-pad move it within the field, smoothly.
-#include <gtest/gtest.h>
-
 #include "platform/pad_pointer.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 namespace {
 
 class VirtualPads : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
 #if defined(__SANITIZE_ADDRESS__)
         // The real platform loads the GL driver and SDL unloads it again at shutdown; what the
@@ -76,14 +76,14 @@ TEST_F(VirtualPads, PadsAreNumberedInTheOrderTheyCameAndAnswerTheirButtons) {
 // The virtual pad's own button or axis that the controller mapping gives to `button`/`axis`.
 int ButtonIndex(SDL_Joystick* j, SDL_GameControllerButton button) {
     SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(j));
-    const SDL_GameControllerButtonBind bind = c ? SDL_GameControllerGetBindForButton(c, button)
-                                                : SDL_GameControllerButtonBind{};
+    const SDL_GameControllerButtonBind bind =
+        c ? SDL_GameControllerGetBindForButton(c, button) : SDL_GameControllerButtonBind{};
     return bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON ? bind.value.button : -1;
 }
 int AxisIndex(SDL_Joystick* j, SDL_GameControllerAxis axis) {
     SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(j));
-    const SDL_GameControllerButtonBind bind = c ? SDL_GameControllerGetBindForAxis(c, axis)
-                                                : SDL_GameControllerButtonBind{};
+    const SDL_GameControllerButtonBind bind =
+        c ? SDL_GameControllerGetBindForAxis(c, axis) : SDL_GameControllerButtonBind{};
     return bind.bindType == SDL_CONTROLLER_BINDTYPE_AXIS ? bind.value.axis : -1;
 }
 

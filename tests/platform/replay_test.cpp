@@ -1,5 +1,7 @@
 // Replays: what the recorder writes plays back as the same input, and a file that is cut short,
 // from a newer game or damaged is refused with the line it went wrong on.
+#include "platform/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "platform/replay.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ std::string Record(unsigned seed, const std::vector<Pass>& passes, ReplayWriter&
 }
 
 const std::vector<Pass> kSession = {
-    {0, 0, 0, -1},   {0, 240, 440, -1}, {1, 240, 440, -1}, {1, 250, 430, -1},
-    {0, 250, 430, 1}, {0, -5, 700, 1},  {0, -5, 700, 88},  {0, -5, 700, -1},
+    {0, 0, 0, -1},    {0, 240, 440, -1}, {1, 240, 440, -1}, {1, 250, 430, -1},
+    {0, 250, 430, 1}, {0, -5, 700, 1},   {0, -5, 700, 88},  {0, -5, 700, -1},
 };
 
 TEST(Replay, WhatIsRecordedReadsBackPassForPass) {

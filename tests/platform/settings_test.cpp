@@ -1,12 +1,12 @@
 // The settings file: what a sound file says, defaults and a warning for a damaged one, and a
 // write that replaces the whole file or nothing.
+#include "platform/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "platform/settings.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ class SettingsFile : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("pelmark-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("pelmark-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -83,7 +83,8 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAsItWas) {
     const std::string path = (dir_ / "settings.ini").string();
     std::string error;
     ASSERT_TRUE(SaveSettings(path, Settings{true, 500, 700, 80}, &error)) << error;
-    std::filesystem::create_directory(path + ".new");  // where the new file would go: not writable, even as root
+    std::filesystem::create_directory(path +
+                                      ".new");  // where the new file would go: not writable, even as root
     EXPECT_FALSE(SaveSettings(path, Settings{}, &error));
     EXPECT_NE(error.find("settings.ini"), std::string::npos) << error;
     EXPECT_EQ(LoadSettings(path).settings, (Settings{true, 500, 700, 80}));

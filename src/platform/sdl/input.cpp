@@ -123,8 +123,8 @@ void SampleControllers(InputState& in, SDL_Window* window, int ww, int wh) {
     if (in.padPointer.Step(pc)) {
         in.padOwnsPointer = true;
         // The system pointer goes along, so the player sees where the game aims.
-        detail::GameToWindow(in.padPointer.X(), in.padPointer.Y(), detail::ScreenWidth(), detail::ScreenHeight(),
-                             ww, wh, &in.warpX, &in.warpY);
+        detail::GameToWindow(in.padPointer.X(), in.padPointer.Y(), detail::ScreenWidth(),
+                             detail::ScreenHeight(), ww, wh, &in.warpX, &in.warpY);
         SDL_WarpMouseInWindow(window, in.warpX, in.warpY);
     }
     if (in.padOwnsPointer) {
@@ -323,7 +323,8 @@ void InputSamplePass() {
     if (rec.file != nullptr) {
         bool keys[256];
         FillKeyTable(keys);
-        rec.Write(rec.writer.Pass(static_cast<int>(rec.passes), keys, in.mouseButtons, in.pointerX, in.pointerY));
+        rec.Write(
+            rec.writer.Pass(static_cast<int>(rec.passes), keys, in.mouseButtons, in.pointerX, in.pointerY));
         if (++rec.passes % 60 == 0) std::fflush(rec.file);  // a crash loses a second at most
     }
 }
@@ -352,7 +353,8 @@ bool RecorderClose() {
     if (rec.file == nullptr) return true;
     rec.Write(rec.writer.End(rec.passes));
     const bool ok = !rec.failed && std::fclose(rec.file) == 0;
-    if (!ok) std::fprintf(stderr, "pelmark: writing the replay %s failed; it is incomplete\n", rec.path.c_str());
+    if (!ok)
+        std::fprintf(stderr, "pelmark: writing the replay %s failed; it is incomplete\n", rec.path.c_str());
     rec = Recorder{};
     return ok;
 }

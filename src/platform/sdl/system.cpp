@@ -23,10 +23,10 @@
 #include "platform/letterbox.h"
 #include "platform/raster/canvas.h"
 #include "platform/run_state.h"
-#include "platform/settings.h"
 #include "platform/sdl/picture_file.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_state.h"
+#include "platform/settings.h"
 #include "platform/system.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_platform.h"
@@ -206,7 +206,8 @@ void HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     // The windowed size is the one to come back to; fullscreen's is the screen's.
                     if (s.window != nullptr && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) == 0 &&
-                        e.window.data1 >= detail::kMinWindowSide && e.window.data2 >= detail::kMinWindowSide) {
+                        e.window.data1 >= detail::kMinWindowSide &&
+                        e.window.data2 >= detail::kMinWindowSide) {
                         s.current.windowWidth = std::min(e.window.data1, detail::kMaxWindowSide);
                         s.current.windowHeight = std::min(e.window.data2, detail::kMaxWindowSide);
                     }
@@ -566,7 +567,8 @@ void SaveScreenshotNow() {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "pelmark: cannot create %s: %s\n", folder.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "pelmark: cannot create %s: %s\n", folder.string().c_str(),
+                     ec.message().c_str());
         return;
     }
     // Named by local date and time; a second shot within the same second gets a number.
@@ -582,7 +584,8 @@ void SaveScreenshotNow() {
     std::filesystem::path path = folder / (std::string(stamp) + ".png");
     for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
         path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-    if (TakeScreenshot(path.string())) std::fprintf(stderr, "pelmark: screenshot saved to %s\n", path.string().c_str());
+    if (TakeScreenshot(path.string()))
+        std::fprintf(stderr, "pelmark: screenshot saved to %s\n", path.string().c_str());
 }
 
 void ToggleFullscreen() {
