@@ -34,5 +34,6 @@ int RunPelmark(const platform::StartOptions& options, long maxPasses, const Loop
             platform::trace::EndPass(sceneMgr.CurrentSceneName());
         }
     }
+    // A run whose replay, trace, screenshots or sound file did not reach the disk whole has not done its job.
     return platform::Shutdown() == 0 ? 0 : 1;
 }

@@ -15,5 +15,6 @@ struct LoopHooks {
 
 // The whole program: set-up, the frame loop, shutdown. Both entry points run it.
 // maxPasses < 0 runs until the window closes. Returns the process exit code: 0 when the loop
-// ended, 1 when the platform could not start (the cause is printed on stderr).
+// ended, 1 when the platform could not start or an output asked for (trace, screenshot, WAV file)
+// was not written whole (the cause is printed on stderr).
 int RunPelmark(const platform::StartOptions& options, long maxPasses = -1, const LoopHooks& hooks = {});

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/input_script.h"
 #include "platform/replay.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -35,10 +37,20 @@ std::vector<std::string> SplitCommas(std::string_view text) {
     return parts;
 }
 
+std::string EventKindList() {
+    std::string list;
+    for (const std::string_view kind : platform::trace::kEventKinds) {
+        if (!list.empty()) list += ", ";
+        list += kind;
+    }
+    return list;
+}
+
 constexpr unsigned kGame = 1, kHeadless = 2, kBoth = kGame | kHeadless;
 
-// Each option's action: false when its value is bad (the table's message says why).
-using Take = bool (*)(std::string_view value, HeadlessRun& run);
+// Each option's action: false when its value is bad; `why` may then say what is wrong with it, else
+// the table's message does.
+using Take = bool (*)(std::string_view value, HeadlessRun& run, std::string* why);
 
 struct Option {
     const char* name;
@@ -52,13 +64,13 @@ struct Option {
 const Option kOptions[] = {
     {"--frames", "N", kHeadless, "run N loop passes, then exit 0 (default 600; a replay's own length)",
      "bad --frames value",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          run.framesGiven = true;
          return ParseLong(v, 0, LONG_MAX, &run.frames);
      }},
     {"--seed", "N", kHeadless, "seed of the random source (default 1; a replay's own seed)",
      "bad --seed value",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          long n = 0;
          if (!ParseLong(v, 0, UINT_MAX, &n)) return false;
          run.options.seed = static_cast<unsigned>(n);
@@ -66,7 +78,13 @@ const Option kOptions[] = {
          return true;
      }},
     {"--data", "DIR", kHeadless, "read pic/ and sound/ from DIR only", "",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
+         // An existing empty folder is fine (the game runs without data); one that is not there is a typo.
+         std::error_code ec;
+         if (v.empty() || !std::filesystem::is_directory(std::filesystem::path(v), ec)) {
+             *why = "no folder named '" + std::string(v) + "'";
+             return false;
+         }
          run.options.dataDir = v;
          return true;
      }},
@@ -74,35 +92,42 @@ const Option kOptions[] = {
      "scripted input or a replay: lines 'F mouse X Y', 'F press NAME', 'F release NAME'\n"
      "                      (NAME: left right middle escape enter kp_enter s up down space key:N)",
      "",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          run.options.inputScript = v;
          return true;
      }},
     {"--record", "FILE", kGame, "write a replay of this session to FILE", "",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          run.options.recordFile = v;
          return !v.empty();
      }},
     {"--replay", "FILE", kGame, "play a replay back in the window (your own input is ignored)", "",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          run.replayFile = v;
          run.options.inputScript = v;
          return !v.empty();
      }},
     {"--trace", "FILE", kBoth, "JSON Lines trace, one line per loop pass", "",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          run.options.traceFile = v;
          return true;
      }},
-    {"--trace-ops", "a,b", kBoth, "ops kept in the trace (default: all but draw_image)",
-     "empty --trace-ops list",
-     [](std::string_view v, HeadlessRun& run) {
-         run.options.traceOps = SplitCommas(v);
-         return !run.options.traceOps.empty();
+    {"--trace-ops", "a,b", kBoth, "event kinds kept in the trace (default: all but draw_image)", "",
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
+         std::vector<std::string> kinds = SplitCommas(v);
+         if (kinds.empty()) *why = "empty list (the kinds: " + EventKindList() + ")";
+         for (const std::string& kind : kinds) {
+             if (!platform::trace::IsEventKind(kind)) {
+                 *why = "no event kind named '" + kind + "' (the kinds: " + EventKindList() + ")";
+             }
+         }
+         if (!why->empty()) return false;
+         run.options.traceOps = std::move(kinds);
+         return true;
      }},
     {"--screenshot", "F:PATH", kHeadless, "save the frame drawn in pass F as a PNG (repeatable)",
      "--screenshot wants F:PATH",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          const std::size_t colon = v.find(':');
          long n = 0;
          if (colon == std::string_view::npos || !ParseLong(v.substr(0, colon), 0, INT_MAX, &n) ||
@@ -113,22 +138,22 @@ const Option kOptions[] = {
          return true;
      }},
     {"--audio-out", "PATH", kHeadless, "the mixed audio as a 44.1 kHz stereo 16-bit WAV file", "",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          run.options.audioOut = v;
          return true;
      }},
     {"--fullscreen", nullptr, kGame, "fullscreen for this run (F11 or Alt+Enter toggles)", "",
-     [](std::string_view, HeadlessRun& run) {
+     [](std::string_view, HeadlessRun& run, std::string*) {
          run.options.fullscreenOverride = 1;
          return true;
      }},
     {"--windowed", nullptr, kGame, "in a window for this run", "",
-     [](std::string_view, HeadlessRun& run) {
+     [](std::string_view, HeadlessRun& run, std::string*) {
          run.options.fullscreenOverride = 0;
          return true;
      }},
     {"--volume", "0-100", kGame, "master volume for this run, in percent", "--volume wants 0 to 100",
-     [](std::string_view v, HeadlessRun& run) {
+     [](std::string_view v, HeadlessRun& run, std::string*) {
          long n = 0;
          if (!ParseLong(v, 0, 100, &n)) return false;
          run.options.volumeOverride = static_cast<int>(n);
@@ -148,9 +173,14 @@ const Option* Find(Program program, std::string_view name) {
 }
 
 OptionTaken TakeOption(const Option& o, std::string_view value, HeadlessRun& run, std::string* error) {
-    if (o.take(value, run)) return OptionTaken::Yes;
-    if (error != nullptr)
+    std::string why;
+    if (o.take(value, run, &why)) return OptionTaken::Yes;
+    if (error == nullptr) return OptionTaken::Bad;
+    if (!why.empty()) {
+        *error = std::string(o.name) + ": " + why;
+    } else {
         *error = o.badValue[0] != '\0' ? o.badValue : std::string("bad ") + o.name + " value";
+    }
     return OptionTaken::Bad;
 }
 
@@ -191,15 +221,28 @@ CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") return CommandLine::Help;
-        const Option* o = Find(program, arg);
+        if (arg.size() < 2 || arg[0] != '-') {
+            *error = "unexpected argument '" + std::string(arg) + "'";
+            return CommandLine::Error;
+        }
+        // "--name value" or "--name=value".
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        const Option* o = Find(program, name);
         if (o == nullptr) {
-            *error = "unknown option " + std::string(arg);
+            *error = "unknown option " + std::string(name);
             return CommandLine::Error;
         }
         std::string_view value;
-        if (o->value != nullptr) {
+        if (equals != std::string_view::npos) {
+            if (o->value == nullptr) {
+                *error = std::string(name) + " takes no value";
+                return CommandLine::Error;
+            }
+            value = arg.substr(equals + 1);
+        } else if (o->value != nullptr) {
             if (i + 1 >= argc) {
-                *error = "missing value after " + std::string(arg);
+                *error = "missing value after " + std::string(name);
                 return CommandLine::Error;
             }
             value = argv[++i];

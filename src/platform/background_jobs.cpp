@@ -1,6 +1,8 @@
 #include "platform/background_jobs.h"
 
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <thread>
 
 #include "platform/background_priority.h"
@@ -16,10 +18,13 @@ bool BackgroundJob::Claim() {
 
 void BackgroundJob::Run() {
     // Work that fails (out of memory for a picture, say) leaves its result empty; whoever waits for
-    // it must still be let go.
+    // it must still be let go. The failure is said once: the job never runs again.
     try {
         work_();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pelmark: %s failed: %s\n", what_.c_str(), e.what());
     } catch (...) {
+        std::fprintf(stderr, "pelmark: %s failed\n", what_.c_str());
     }
     std::function<void()>().swap(work_);  // whatever the work held goes now, not with the job
     {

@@ -7,12 +7,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace platform::detail {
 
 class BackgroundJob {
   public:
-    explicit BackgroundJob(std::function<void()> work) : work_(std::move(work)) {}
+    // `what` names the work for the one line said on stderr should it throw ("decoding pic/x.png").
+    explicit BackgroundJob(std::function<void()> work, std::string what = "a background job")
+        : work_(std::move(work)), what_(std::move(what)) {}
 
     // Runs the work here unless it has been started elsewhere, and returns once it is done.
     void Finish();
@@ -32,6 +35,7 @@ class BackgroundJob {
     // that costs a single load instead of a lock.
     std::atomic<bool> finished_{false};
     std::function<void()> work_;
+    std::string what_;
 };
 
 // Queues a job for the background worker, started on first use. Jobs run in the order queued.

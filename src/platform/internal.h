@@ -19,14 +19,16 @@ std::vector<std::string> DataDirectories();
 bool Headless();
 
 // ---- audio (sound side: platform/sound.cpp, platform/sdl/audio_device.cpp) ----
-// Opens the audio device (real game) or the silent sink; never fails the game. With frameClock the
-// real game too mixes 1/60 s per presented frame, and queues it for the card.
-void AudioStart(bool headless, const std::string& wavPath, bool frameClock = false);
+// Opens the audio device (real game) or the silent sink; a missing device never fails the game. With
+// frameClock the real game too mixes 1/60 s per presented frame, and queues it for the card. A
+// headless run with a WAV path fails (false, `error` saying why) when that file cannot be created.
+bool AudioStart(bool headless, const std::string& wavPath, bool frameClock = false, std::string* error = nullptr);
 // Called once per presented frame: headless runs mix exactly 1/60 s here.
 void AudioFramePresented();
 // The player's master volume, 0..100, for what goes to the sound card.
 void SetMasterVolume(int percent);
-void AudioShutdown();
+// False when the WAV file asked for was not written whole (the cause printed on stderr).
+bool AudioShutdown();
 int ReleaseSoundHandle(Handle sound);
 
 // ---- fonts (graphics side) ----

@@ -17,8 +17,9 @@ const std::string& ExecutableDir();
 void SeedRandom(unsigned seed);
 
 // Trace file life (trace.cpp). Open returns false with a reason when the file cannot be written.
+// Close returns false when some of the trace could not be written (the cause was printed on stderr).
 bool TraceOpen(const std::string& path, const std::vector<std::string>& ops, std::string* error);
-void TraceClose();
+bool TraceClose();
 // Index of the last pass whose line was ended, -1 before the first.
 int LastEndedPass();
 

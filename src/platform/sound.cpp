@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,7 +244,7 @@ void ReleaseAllSounds() {
 
 namespace platform::detail {
 
-void AudioStart(bool headless, const std::string& wavPath, bool frameClock) {
+bool AudioStart(bool headless, const std::string& wavPath, bool frameClock, std::string* error) {
     AudioState& s = State();
     StopOutput();
     s.backgroundDecoder.reset();
@@ -263,12 +264,13 @@ void AudioStart(bool headless, const std::string& wavPath, bool frameClock) {
     s.backgroundDecoder = std::make_unique<audio::BackgroundDecoder>();
 #endif
     if (headless) {
-        if (!wavPath.empty()) s.wav.Open(wavPath, audio::kOutputRate, 2);
-        return;
+        if (wavPath.empty() || s.wav.Open(wavPath, audio::kOutputRate, 2)) return true;
+        if (error) *error = s.wav.Error();
+        return false;
     }
     if (s.frameClock) {
         s.deviceOpen = audio::OpenQueuedOutputDevice(audio::kOutputRate);
-        return;  // without a card the frames keep the sounds' time all the same
+        return true;  // without a card the frames keep the sounds' time all the same
     }
     audio::Mixer* mixer = s.mixer.get();
     s.deviceOpen = audio::OpenOutputDevice(audio::kOutputRate, [mixer](std::int16_t* out, int frames) {
@@ -278,6 +280,7 @@ void AudioStart(bool headless, const std::string& wavPath, bool frameClock) {
 #ifndef __EMSCRIPTEN__
     if (!s.deviceOpen) s.silentSink = std::make_unique<audio::SilentSink>(*mixer);
 #endif
+    return true;
 }
 
 void AudioFramePresented() {
@@ -305,15 +308,17 @@ void SetMasterVolume(int percent) {
     State().masterGain.store(static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f);
 }
 
-void AudioShutdown() {
+bool AudioShutdown() {
     AudioState& s = State();
     StopOutput();
     s.sounds.Clear();
     s.backgroundDecoder.reset();
     s.mixer.reset();
-    s.wav.Close();
+    const bool written = s.wav.Close();
+    if (!written) std::fprintf(stderr, "pelmark: %s\n", s.wav.Error().c_str());
     s.headless = false;
     s.frameClock = false;
+    return written;
 }
 
 int ReleaseSoundHandle(Handle sound) {

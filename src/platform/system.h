@@ -35,8 +35,8 @@ void SetStartOptions(const StartOptions& options);
 // 0 on success, -1 on failure. StartError() then names the cause in one line.
 int Start();
 const std::string& StartError();
-// 0, or -1 when something the run was asked to write (a replay) could not be finished; the cause
-// is on stderr by then.
+// 0 when everything the run was asked to write (replay, trace, screenshots, WAV file) was written
+// whole; -1 otherwise, each loss having been named on stderr.
 int Shutdown();
 
 void SetDrawTargetBackBuffer();

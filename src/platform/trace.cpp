@@ -1,9 +1,13 @@
 // The trace: one JSON line per loop pass, holding what the game asked of the platform.
 #include "platform/trace.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,8 @@ namespace {
 
 struct TraceState {
     std::FILE* file = nullptr;
+    std::string path;
+    bool failed = false;  // a write went wrong: said once, and the run ends non-zero
     std::vector<std::string> ops;  // empty = every op but draw_image
     std::string events;            // the current pass's events, comma separated
     int lastEndedPass = -1;
@@ -24,6 +30,13 @@ struct TraceState {
 TraceState& State() {
     static TraceState state;
     return state;
+}
+
+void WriteFailed(const char* what) {
+    TraceState& s = State();
+    if (s.failed) return;
+    s.failed = true;
+    std::fprintf(stderr, "pelmark: %s the trace file %s: %s\n", what, s.path.c_str(), std::strerror(errno));
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -67,9 +80,14 @@ bool Enabled() {
     return State().file != nullptr;
 }
 
+bool IsEventKind(std::string_view op) {
+    return std::find(kEventKinds.begin(), kEventKinds.end(), op) != kEventKinds.end();
+}
+
 bool OpEnabled(std::string_view op) {
     const TraceState& s = State();
     if (s.file == nullptr) return false;
+    assert(IsEventKind(op) && "a new kind of trace event belongs in kEventKinds");
     if (s.ops.empty()) return op != "draw_image";
     for (const std::string& o : s.ops) {
         if (o == op) return true;
@@ -147,9 +165,9 @@ void EndPass(const char* sceneClass) {
     line += ",\"events\":[";
     line += s.events;
     line += "]}\n";
-    std::fwrite(line.data(), 1, line.size(), s.file);
+    if (!s.failed && std::fwrite(line.data(), 1, line.size(), s.file) != line.size()) WriteFailed("cannot write");
     // A window's trace can be followed as the game runs (a frame's line is out when it is shown).
-    if (!detail::Headless()) std::fflush(s.file);
+    if (!s.failed && !detail::Headless() && std::fflush(s.file) != 0) WriteFailed("cannot write");
     s.events.clear();
 }
 
@@ -165,19 +183,28 @@ bool TraceOpen(const std::string& path, const std::vector<std::string>& ops, std
     if (path.empty()) return true;
     s.file = std::fopen(path.c_str(), "wb");
     if (s.file == nullptr) {
-        if (error) *error = "cannot write the trace file " + path;
+        if (error) *error = "cannot write the trace file " + path + ": " + std::strerror(errno);
         return false;
     }
+    s.path = path;
     s.ops = ops;
     return true;
 }
 
-void TraceClose() {
+bool TraceClose() {
     TraceState& s = State();
-    if (s.file != nullptr) std::fclose(s.file);
+    if (s.file != nullptr) {
+        // Lines wait in the buffer: a full disk may only show now.
+        if (std::fflush(s.file) != 0 || std::ferror(s.file)) WriteFailed("cannot write");
+        if (std::fclose(s.file) != 0) WriteFailed("cannot finish");
+    }
+    const bool written = !s.failed;
     s.file = nullptr;
+    s.path.clear();
+    s.failed = false;
     s.ops.clear();
     s.events.clear();
+    return written;
 }
 
 int LastEndedPass() {

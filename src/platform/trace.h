@@ -1,8 +1,16 @@
 #pragma once
 // Per-frame trace of what the game asked the platform to do (headless runs only; free when off).
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace platform::trace {
+
+// Every kind of event a trace line can hold (what --trace-ops chooses from).
+inline constexpr std::array<std::string_view, 9> kEventKinds = {
+    "change_scene", "draw_image", "draw_text",  "movie",    "play_sound",
+    "release_all_images", "release_all_sounds", "set_mouse", "stop_sound"};
+bool IsEventKind(std::string_view op);
 
 bool Enabled();
 // Game-level events that the platform cannot see by itself.

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -161,6 +164,28 @@ TEST(BackgroundJobs, AJobNobodyQueuedRunsOnTheThreadThatFinishesIt) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     RunInBackground(nullptr);  // nothing to queue, nothing happens
+}
+
+TEST(BackgroundJobs, AJobThatThrowsIsSaidOnceAndLetsItsWaitersGo) {
+    struct Case {
+        std::function<void()> work;
+        const char* said;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("out of memory"); }, "pelmark: decoding pic/big.png failed: out of memory\n"},
+        {[] { throw 7; }, "pelmark: decoding pic/big.png failed\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        auto job = std::make_shared<BackgroundJob>(c.work, "decoding pic/big.png");
+        RunInBackground(job);
+        job->Finish();
+        job->Finish();
+        job->RunIfWaiting();
+        StopBackgroundWork();
+        EXPECT_TRUE(job->Done());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/audio/wav_writer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace platform::audio {
 namespace {
@@ -15,10 +17,19 @@ void Put16(unsigned char* p, std::uint16_t v) {
 
 }  // namespace
 
+void WavWriter::Fail(const char* what) {
+    if (error_.empty()) error_ = std::string(what) + " " + path_ + ": " + std::strerror(errno);
+}
+
 bool WavWriter::Open(const std::string& path, int rate, int channels) {
     Close();
+    path_ = path;
+    error_.clear();
     file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
+    if (!file_) {
+        Fail("cannot write");
+        return false;
+    }
     rate_ = rate;
     channels_ = channels;
     dataBytes_ = 0;
@@ -39,28 +50,34 @@ void WavWriter::WriteHeader() {
     Put32(h + 28, static_cast<std::uint32_t>(rate_ * channels_ * 2));
     Put16(h + 32, static_cast<std::uint16_t>(channels_ * 2));
     Put32(h + 40, data);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_);
+    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
+        Fail("cannot write");
+    }
 }
 
 void WavWriter::Write(const std::int16_t* samples, std::size_t count) {
-    if (!file_) return;
+    if (!file_ || !error_.empty()) return;
     unsigned char buf[4096];
     std::size_t done = 0;
     while (done < count) {
         const std::size_t n = std::min<std::size_t>(count - done, sizeof buf / 2);
         for (std::size_t i = 0; i < n; ++i) Put16(buf + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
-        std::fwrite(buf, 1, n * 2, file_);
+        if (std::fwrite(buf, 1, n * 2, file_) != n * 2) {
+            Fail("cannot write");
+            return;
+        }
         done += n;
     }
     dataBytes_ += count * 2;
 }
 
-void WavWriter::Close() {
-    if (!file_) return;
-    WriteHeader();
-    std::fclose(file_);
+bool WavWriter::Close() {
+    if (!file_) return true;  // nothing open: nothing lost
+    if (error_.empty()) WriteHeader();
+    if (std::fflush(file_) != 0 || std::ferror(file_)) Fail("cannot write");
+    if (std::fclose(file_) != 0) Fail("cannot finish");
     file_ = nullptr;
+    return error_.empty();
 }
 
 }  // namespace platform::audio

@@ -41,12 +41,15 @@ class PendingFile final : public PictureFile {
         height_ = height;
         // The job holds what it fills in, so a file dropped before its turn costs nothing.
         std::shared_ptr<Decoding> decoding = decoding_;
-        job_ = std::make_shared<BackgroundJob>([decoding, path = std::move(path), width, height] {
-            decoding->picture = DecodePictureFile(path);
-            // A file whose pixels disagree with its header is as unreadable as a broken one.
-            decoding->ok = decoding->picture.Width() == width && decoding->picture.Height() == height;
-            if (!decoding->ok) decoding->picture = raster::Picture();
-        });
+        std::string what = "decoding " + path;
+        job_ = std::make_shared<BackgroundJob>(
+            [decoding, path = std::move(path), width, height] {
+                decoding->picture = DecodePictureFile(path);
+                // A file whose pixels disagree with its header is as unreadable as a broken one.
+                decoding->ok = decoding->picture.Width() == width && decoding->picture.Height() == height;
+                if (!decoding->ok) decoding->picture = raster::Picture();
+            },
+            std::move(what));
     }
 
     const std::shared_ptr<BackgroundJob>& Job() const { return job_; }

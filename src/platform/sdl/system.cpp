@@ -61,6 +61,8 @@ struct SystemState {
     int frame = 0;
     bool exitAfterFirstPresent = false;
     std::vector<std::pair<int, std::string>> screenshots;  // still to take
+    bool outputLost = false;  // a screenshot asked for was not written
+    bool audioStarted = false;
 
     // Remembered between runs (real game only): as read, and as the player has left them.
     bool rememberSettings = false;
@@ -149,17 +151,33 @@ bool TakeScreenshot(const std::string& path) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(canvas.Pixels()), canvas.Width(),
                                            canvas.Height(), 32, canvas.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
-    const bool ok = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_RWops* file = surface != nullptr ? SDL_RWFromFile(path.c_str(), "wb") : nullptr;
+    bool ok = file != nullptr && IMG_SavePNG_RW(surface, file, 0) == 0;
+    // The last bytes reach the disk only as the file closes: a full disk may only show there.
+    if (file != nullptr && SDL_RWclose(file) != 0) ok = false;
     if (!ok) std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), SDL_GetError());
     if (surface != nullptr) SDL_FreeSurface(surface);
     return ok;
+}
+
+// A screenshot into a folder that is not there could only fail when its pass comes: say so first.
+bool ScreenshotFoldersExist(std::string* error) {
+    for (const auto& [pass, path] : S().screenshots) {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            *error = "no folder " + folder.string() + " for screenshot " + path;
+            return false;
+        }
+    }
+    return true;
 }
 
 void TakeScreenshotsOf(int pass) {
     auto& list = S().screenshots;
     for (auto it = list.begin(); it != list.end();) {
         if (it->first == pass) {
-            TakeScreenshot(it->second);
+            if (!TakeScreenshot(it->second)) S().outputLost = true;
             it = list.erase(it);
         } else {
             ++it;
@@ -321,6 +339,8 @@ int FailStart(std::string message) {
     s.startError = std::move(message);
     detail::TraceClose();
     detail::RecorderDiscard();
+    if (s.audioStarted) detail::AudioShutdown();
+    s.audioStarted = false;
     DestroyWindowAndRenderer();
     IMG_Quit();
     SDL_Quit();
@@ -398,7 +418,14 @@ int Start() {
     IMG_Init(IMG_INIT_PNG);
 
     std::string error;
+    s.outputLost = false;
+    if (!ScreenshotFoldersExist(&error)) return FailStart(error);
     if (!detail::TraceOpen(options.traceFile, options.traceOps, &error)) return FailStart(error);
+    s.audioStarted = true;
+    if (!detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string(), options.soundOnFrameClock,
+                            &error)) {
+        return FailStart(error);
+    }
     detail::Script() = detail::ScriptedInput();
     if (!options.inputScript.empty() && !LoadScript(options.inputScript, &error)) return FailStart(error);
     if (!s.headless && !detail::RecorderOpen(options.recordFile, &error)) return FailStart(error);
@@ -448,7 +475,6 @@ int Start() {
     // Picture decoding on the worker sets SDL's per-thread error text; it goes with the thread.
     detail::SetBackgroundThreadExitHook(SDL_TLSCleanup);
     s.started = true;
-    detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string(), options.soundOnFrameClock);
     return 0;
 }
 
@@ -463,12 +489,15 @@ int Shutdown() {
     for (const auto& [pass, path] : s.screenshots) {
         std::fprintf(stderr, "pelmark: pass %d was never drawn; screenshot %s not written\n", pass,
                      path.c_str());
+        s.outputLost = true;
     }
     s.screenshots.clear();
-    const bool recorded = detail::RecorderClose();
+    bool written = !s.outputLost;
+    if (!detail::RecorderClose()) written = false;
     SaveRememberedSettings();
-    detail::TraceClose();
-    detail::AudioShutdown();
+    if (!detail::TraceClose()) written = false;
+    if (!detail::AudioShutdown()) written = false;
+    s.audioStarted = false;
     ReleaseAllFonts();
     detail::DestroyAllImages();
     detail::StopBackgroundWork();
@@ -478,7 +507,7 @@ int Shutdown() {
     IMG_Quit();
     SDL_Quit();
     s.started = false;
-    return recorded ? 0 : -1;
+    return written ? 0 : -1;
 }
 
 void SetDrawTargetBackBuffer() {
