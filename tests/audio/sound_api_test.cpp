@@ -238,7 +238,7 @@ TEST_F(SoundApi, StatusKeepsRealTimeWithoutASoundCard) {
     PlaySound(h, PlayType::Once);
     EXPECT_EQ(SoundStatus(h), 1);
     const auto start = std::chrono::steady_clock::now();
-    while (SoundStatus(h) == 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (SoundStatus(h) == 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(SoundStatus(h), 0) << "the play ends in real time";

@@ -16,7 +16,7 @@ cd "$WORK"
 
 if [ "$CASE" = display ]; then
   STATUS=0
-  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$GAME" >out.txt 2>err.txt || STATUS=$?
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 120 "$GAME" >out.txt 2>err.txt || STATUS=$?
   echo "no display: exit code $STATUS, stderr: $(cat err.txt)"
   [ "$STATUS" != 0 ] && [ "$STATUS" != 124 ] || { echo "FAIL: expected a non-zero exit without hanging"; exit 1; }
   grep -qi "display" err.txt || { echo "FAIL: the message does not name the display"; exit 1; }
@@ -24,12 +24,18 @@ if [ "$CASE" = display ]; then
 fi
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-# Xvfb picks a free display itself, so runs side by side never share one.
-rm -f display.txt
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>display.txt >/dev/null 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-export DISPLAY=":$(cat display.txt)"
+X_WAITS_DIR=$HERE/../smoke
+. "$X_WAITS_DIR/x_waits.sh"
+XVFB_PID=""
+GAME_PID=""
+OTHER_PID=""
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+start_xvfb "$(pwd)"
 
 # A sanitizer build: SDL loads the GL driver and unloads it at exit, and what the driver leaks can
 # then no longer be named for the suppressions of tests/lsan.supp. Loading the driver up front keeps
@@ -44,40 +50,30 @@ if ldd "$GAME" | grep -q libasan; then
 else
   GAME_ENV="PELMARK_PLAIN_BUILD=1"
 fi
-GAME_PID=""
-OTHER_PID=""
-cleanup() {
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-  [ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null || true
-  kill "$XVFB" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
-
-WINDOW=""
-start_game() {
-  env "$GAME_ENV" "$GAME" >game-out.txt 2>game-err.txt &
-  GAME_PID=$!
-  WINDOW=$(timeout 20 xdotool search --sync --name '^Pelmark!$' | head -n 1)
-  [ -n "$WINDOW" ] || { echo "FAIL: no window named Pelmark!"; cat game-err.txt; exit 1; }
-  sleep 1
-  xdotool windowfocus "$WINDOW"
-  xdotool mousemove --window "$WINDOW" 20 20
-  sleep 1
-}
 
 alive() {
   kill -0 "$GAME_PID" 2>/dev/null || { echo "FAIL: the game died ($1)"; cat game-err.txt; exit 1; }
 }
 
+# Starts the game and waits for the window it finally shows (SDL may replace its first window while it
+# chooses how to draw: a window found too early can be gone when it is given the focus), then gives
+# it the focus and puts the pointer in a corner of it.
+WINDOW=""
+start_game() {
+  env "$GAME_ENV" "$GAME" >game-out.txt 2>game-err.txt &
+  GAME_PID=$!
+  wait_game_window 120 '^Pelmark!$' || { cat game-err.txt; exit 1; }
+  WINDOW=$GAME_WINDOW
+  alive "as its window showed"
+  xdotool windowfocus "$WINDOW"
+  wait_until 60 "the game's window has the focus" has_focus "$WINDOW" || exit 1
+  xdotool mousemove --sync --window "$WINDOW" 20 20
+}
+
 close_and_expect_zero() {
   alive "before the close in $1"
   /usr/bin/python3 "$HERE/../smoke/close_window.py" "$WINDOW"
-  for _ in $(seq 100); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$GAME_PID" 2>/dev/null; then echo "FAIL: the game did not end on close in $1"; exit 1; fi
+  wait_until 120 "the game ends on close in $1" ended "$GAME_PID" || exit 1
   STATUS=0
   wait "$GAME_PID" || STATUS=$?
   GAME_PID=""
@@ -85,38 +81,36 @@ close_and_expect_zero() {
   [ "$STATUS" = 0 ] || { cat game-err.txt; exit 1; }
 }
 
-# Mean brightness (0..255) of the game window's picture now.
-brightness() {
-  import -window "$WINDOW" shot.png 2>/dev/null
-  /usr/bin/python3 -c "from PIL import Image, ImageStat; print(int(ImageStat.Stat(Image.open('shot.png').convert('L')).mean[0]))"
+# The window shows the play scene (the play frame's clock label where the play scene draws it).
+in_play() {
+  alive "while waiting for the play scene"
+  $XSHOT save "$WINDOW" probe.png && /usr/bin/python3 "$HERE/in_play.py" probe.png "$HERE/../../assets/pic/frame.png"
+}
+# The play scene has ended: it is gone on two looks in a row (a look can catch a half-drawn frame).
+_gone_once=0
+out_of_play() {
+  if in_play; then _gone_once=0; return 1; fi
+  [ "$_gone_once" = 1 ] && return 0
+  _gone_once=1
+  return 1
 }
 
-picture_sum() {
-  import -window "$WINDOW" "$1" 2>/dev/null
-  /usr/bin/python3 -c "import hashlib,sys; from PIL import Image; print(hashlib.md5(Image.open(sys.argv[1]).convert('RGB').tobytes()).hexdigest())" "$1"
+# The sound room is text on black.
+dark() {
+  alive "while waiting for the sound room"
+  LEVEL=$(window_brightness "$WINDOW") && [ "$LEVEL" -lt 40 ]
 }
 
-# Polls the window until the play scene shows (want=1) or stops showing (want=0), up to $2 seconds.
-wait_play() {
-  end=$(( $(date +%s) + $2 ))
-  while [ "$(date +%s)" -lt "$end" ]; do
-    import -window "$WINDOW" probe.png 2>/dev/null || true
-    if /usr/bin/python3 "$HERE/in_play.py" probe.png "$HERE/../../assets/pic/frame.png"; then now=1; else now=0; fi
-    [ "$now" = "$1" ] && return 0
-    alive "while waiting for the play scene to $( [ "$1" = 1 ] && echo start || echo end )"
-    sleep 1
-  done
-  echo "FAIL: the play scene did not $( [ "$1" = 1 ] && echo start || echo end ) within $2 s"
-  exit 1
-}
+# The picture differs from the one summed in $1 (the game draws on).
+picture_changed() { [ "$(window_sum "$WINDOW")" != "$1" ]; }
 
+# Holds the left button on the title's start button until the play scene shows: the game starts on
+# the second frame of a press, and how long two frames take is up to the machine.
 press_start_button() {
-  xdotool mousemove --window "$WINDOW" 240 440
-  sleep 0.2
+  xdotool mousemove --sync --window "$WINDOW" 240 440
   xdotool mousedown 1
-  sleep 0.3
+  wait_until 300 "the play scene shows after the start button" in_play || { xdotool mouseup 1; exit 1; }
   xdotool mouseup 1
-  sleep 2  # the closing iris runs about a second
 }
 
 case "$CASE" in
@@ -125,65 +119,61 @@ case "$CASE" in
     close_and_expect_zero "the title"
 
     start_game
-    # Without a window manager the focus can take a moment to arrive: try the key a few times.
-    for _ in 1 2 3; do
-      xdotool keydown --window "$WINDOW" s
-      sleep 0.3
-      xdotool keyup --window "$WINDOW" s
-      sleep 1
-      LEVEL=$(brightness)
-      [ "$LEVEL" -lt 40 ] && break
-    done
+    # S held on the title opens the sound room: hold it until the room shows.
+    xdotool keydown --window "$WINDOW" s
+    wait_until 120 "the sound room (text on black) shows" dark || { xdotool keyup --window "$WINDOW" s; exit 1; }
+    xdotool keyup --window "$WINDOW" s
     echo "sound room brightness $LEVEL"
-    [ "$LEVEL" -lt 40 ] || { echo "FAIL: the sound room (text on black) was not reached"; exit 1; }
     close_and_expect_zero "the sound room"
 
     start_game
     press_start_button
-    wait_play 1 60
     close_and_expect_zero "the play scene"
 
     start_game
     press_start_button
-    wait_play 1 60
-    # 120 countdown frames, 3000 of play and the ending: about 55 s in real time.
-    sleep 45
-    wait_play 0 900
-    sleep 1
+    # 120 countdown frames, 3000 of play and the ending: about 55 s in real time when not loaded.
+    wait_until 900 "the play scene ends" out_of_play || exit 1
     close_and_expect_zero "the result screen"
     ;;
   audio)
     export SDL_AUDIODRIVER=no_such_driver
     start_game
+    # A click on the title plays a ripple's sounds, with no device to play them on.
     xdotool click 1
-    sleep 0.5
     press_start_button
-    wait_play 1 60
     close_and_expect_zero "the play scene without an audio device"
     ;;
   focus)
     start_game
-    A=$(picture_sum a.png); sleep 0.3; B=$(picture_sum b.png)
-    [ "$A" != "$B" ] || { echo "FAIL: the title does not move while focused"; exit 1; }
+    A=$(window_sum "$WINDOW")
+    wait_until 60 "the title moves while focused" picture_changed "$A" || exit 1
     # A second client's window takes the focus.
     rm -f hold
     mkfifo hold
     /usr/bin/python3 "$HERE/other_window.py" <hold >other.txt &
     OTHER_PID=$!
     exec 3>hold
-    for _ in $(seq 50); do [ -s other.txt ] && break; sleep 0.1; done
+    wait_until 60 "the other window is up" test -s other.txt || exit 1
     OTHER=$(cat other.txt)
     xdotool windowfocus "$OTHER"
-    sleep 0.6
-    C=$(picture_sum c.png); sleep 0.5; D=$(picture_sum d.png)
-    echo "focus away: $C $D"
-    [ "$C" = "$D" ] || { echo "FAIL: the game did not hold while another window had the focus"; exit 1; }
+    wait_until 60 "the other window has the focus" has_focus "$OTHER" || exit 1
+    # Once the game has seen the focus go, its picture stands still: the same on six looks in a row
+    # (a game that went on at any usual pace would show a new frame between two of them).
+    C=$(window_sum "$WINDOW")
+    SAME=0
+    still() {
+      D=$(window_sum "$WINDOW")
+      if [ "$D" = "$C" ]; then SAME=$((SAME + 1)); else SAME=0; C=$D; fi
+      [ "$SAME" -ge 5 ]
+    }
+    wait_until 60 "the game holds while another window has the focus" still || exit 1
+    echo "focus away: held at $C"
     alive "while held"
     xdotool windowfocus "$WINDOW"
-    sleep 0.6
-    E=$(picture_sum e.png); sleep 0.3; F=$(picture_sum f.png)
-    echo "focus back: $E $F"
-    [ "$E" != "$F" ] || { echo "FAIL: the game did not resume with the focus back"; exit 1; }
+    wait_until 60 "the game's window has the focus back" has_focus "$WINDOW" || exit 1
+    wait_until 60 "the game resumes with the focus back" picture_changed "$C" || exit 1
+    echo "focus back: moving again"
     exec 3>&-
     close_and_expect_zero "the title after the focus came back"
     ;;

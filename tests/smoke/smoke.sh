@@ -3,22 +3,22 @@
 # takes a click and a key, and exits 0 when the window is closed.
 # Usage: smoke.sh PATH/TO/pelmark [working-directory]
 set -eu
-GAME=$1
+GAME=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 WORKDIR=${2:-$(pwd)}
 HERE=$(cd "$(dirname "$0")" && pwd)
-DISPLAY_NUMBER=$(( 90 + $$ % 100 ))
-export DISPLAY=":$DISPLAY_NUMBER"
+X_WAITS_DIR=$HERE
+. "$HERE/x_waits.sh"
 export SDL_AUDIODRIVER=dummy
-
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
+XWORK=$(mktemp -d)
+XVFB_PID=""
 GAME_PID=""
 cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-  kill "$XVFB" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$XWORK"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+start_xvfb "$XWORK"
 
 # A sanitizer build: keep the GL driver that SDL loads and unloads named for tests/lsan.supp.
 GAME_ENV="PELMARK_PLAIN_BUILD=1"
@@ -27,25 +27,25 @@ if ldd "$GAME" | grep -q libasan; then
 fi
 (cd "$WORKDIR" && exec env "$GAME_ENV" "$GAME") &
 GAME_PID=$!
-WINDOW=$(timeout 20 xdotool search --sync --name '^Pelmark!$' | head -n 1)
-[ -n "$WINDOW" ] || { echo "smoke: no window named Pelmark!"; exit 1; }
+wait_game_window 120 '^Pelmark!$' || exit 1
+WINDOW=$GAME_WINDOW
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 echo "smoke: window $WINDOW is ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" = 480 ] && [ "$HEIGHT" = 640 ] || { echo "smoke: expected 480x640"; exit 1; }
 
-sleep 1
-xdotool mousemove --window "$WINDOW" 100 100 click 1
+# After the input the game goes on drawing (the title always moves), however slow the machine.
+xdotool windowfocus "$WINDOW"
+wait_until 60 "the window has the focus" has_focus "$WINDOW" || exit 1
+xdotool mousemove --sync --window "$WINDOW" 100 100 click 1
 xdotool key --window "$WINDOW" Down
-sleep 1
+BEFORE=$(window_sum "$WINDOW")
+moved() { [ "$(window_sum "$WINDOW")" != "$BEFORE" ]; }
+wait_until 60 "the game goes on drawing after the input" moved || exit 1
 kill -0 "$GAME_PID" || { echo "smoke: the game died after input"; exit 1; }
 
 /usr/bin/python3 "$HERE/close_window.py" "$WINDOW"
+wait_until 120 "the game ends on close" ended "$GAME_PID" || exit 1
 STATUS=0
-for _ in $(seq 100); do
-  kill -0 "$GAME_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$GAME_PID" 2>/dev/null; then echo "smoke: the game did not end on close"; exit 1; fi
 wait "$GAME_PID" || STATUS=$?
 GAME_PID=""
 echo "smoke: exit code $STATUS"

@@ -433,7 +433,13 @@ int Start() {
     LoadRememberedSettings(options);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (s.headless) flags |= SDL_WINDOW_HIDDEN;
+#ifdef __EMSCRIPTEN__
+    // The page's canvas is always there.
+#else
+    // Choosing how to draw may make SDL replace the window with another; the player (and any tool
+    // that looks for the window) only sees the one that stays, shown below.
+    flags |= SDL_WINDOW_HIDDEN;
+#endif
     if (!s.settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window = SDL_CreateWindow(s.settings.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 s.settings.windowW, s.settings.windowH, flags);
@@ -460,7 +466,10 @@ int Start() {
         SDL_SetTextureBlendMode(s.screenTexture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(s.screenTexture, SDL_ScaleModeLinear);
     }
-    if (!s.headless) ChoosePacing();
+    if (!s.headless) {
+        SDL_ShowWindow(s.window);
+        ChoosePacing();
+    }
 
     unsigned seed = options.seed;
     if (!options.seedGiven) {
