@@ -22,7 +22,8 @@ bool Headless();
 // Opens the audio device (real game) or the silent sink; a missing device never fails the game. With
 // frameClock the real game too mixes 1/60 s per presented frame, and queues it for the card. A
 // headless run with a WAV path fails (false, `error` saying why) when that file cannot be created.
-bool AudioStart(bool headless, const std::string& wavPath, bool frameClock = false, std::string* error = nullptr);
+bool AudioStart(bool headless, const std::string& wavPath, bool frameClock = false,
+                std::string* error = nullptr);
 // Called once per presented frame: headless runs mix exactly 1/60 s here.
 void AudioFramePresented();
 // The player's master volume, 0..100, for what goes to the sound card.

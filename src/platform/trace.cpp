@@ -21,7 +21,7 @@ namespace {
 struct TraceState {
     std::FILE* file = nullptr;
     std::string path;
-    bool failed = false;  // a write went wrong: said once, and the run ends non-zero
+    bool failed = false;           // a write went wrong: said once, and the run ends non-zero
     std::vector<std::string> ops;  // empty = every op but draw_image
     std::string events;            // the current pass's events, comma separated
     int lastEndedPass = -1;
@@ -165,7 +165,8 @@ void EndPass(const char* sceneClass) {
     line += ",\"events\":[";
     line += s.events;
     line += "]}\n";
-    if (!s.failed && std::fwrite(line.data(), 1, line.size(), s.file) != line.size()) WriteFailed("cannot write");
+    if (!s.failed && std::fwrite(line.data(), 1, line.size(), s.file) != line.size())
+        WriteFailed("cannot write");
     // A window's trace can be followed as the game runs (a frame's line is out when it is shown).
     if (!s.failed && !detail::Headless() && std::fflush(s.file) != 0) WriteFailed("cannot write");
     s.events.clear();

@@ -8,7 +8,7 @@ namespace platform::trace {
 
 // Every kind of event a trace line can hold (what --trace-ops chooses from).
 inline constexpr std::array<std::string_view, 9> kEventKinds = {
-    "change_scene", "draw_image", "draw_text",  "movie",    "play_sound",
+    "change_scene",       "draw_image",         "draw_text", "movie",     "play_sound",
     "release_all_images", "release_all_sounds", "set_mouse", "stop_sound"};
 bool IsEventKind(std::string_view op);
 

@@ -24,7 +24,8 @@ struct Outcome {
 // Runs the headless runner with `args`, keeping its stderr apart from its stdout.
 Outcome RunHeadless(const std::string& args, const fs::path& work) {
     const fs::path errFile = work / "stderr.txt";
-    const std::string command = std::string(PELMARK_HEADLESS_BIN) + " " + args + " >/dev/null 2>" + errFile.string();
+    const std::string command =
+        std::string(PELMARK_HEADLESS_BIN) + " " + args + " >/dev/null 2>" + errFile.string();
     Outcome out;
     const int status = std::system(command.c_str());
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -62,7 +63,8 @@ TEST(HonestExits, EveryFailureIsSaidOnceAndEndsTheRunNonZero) {
          "cannot write " + missing + "/mix.wav"},
         {"screenshot into a missing folder", "--frames 3 --screenshot 1:" + missing + "/shot.png", 1,
          "no folder " + missing + " for screenshot"},
-        {"screenshot to a full disk", "--frames 3 --screenshot 1:/dev/full", 1, "cannot write screenshot /dev/full"},
+        {"screenshot to a full disk", "--frames 3 --screenshot 1:/dev/full", 1,
+         "cannot write screenshot /dev/full"},
         {"screenshot of a pass never drawn", "--frames 3 --screenshot 9:" + (work / "late.png").string(), 1,
          "pass 9 was never drawn"},
         // Mistakes on the command line: nothing runs.
@@ -79,13 +81,15 @@ TEST(HonestExits, EveryFailureIsSaidOnceAndEndsTheRunNonZero) {
         if (c.args.find("/dev/full") != std::string::npos && !fs::exists("/dev/full")) continue;
         const Outcome out = RunHeadless(c.args, work);
         EXPECT_EQ(out.status, c.status) << c.what << "\n" << out.err;
-        EXPECT_EQ(Count(out.err, c.said), 1u) << c.what << ": expected \"" << c.said << "\" once in\n" << out.err;
+        EXPECT_EQ(Count(out.err, c.said), 1u) << c.what << ": expected \"" << c.said << "\" once in\n"
+                                              << out.err;
     }
     // The same outputs where they can be written: all is well.
-    const Outcome good = RunHeadless("--frames 30 --trace " + (work / "t.jsonl").string() + " --audio-out " +
-                                         (work / "m.wav").string() + " --screenshot 1:" + (work / "s.png").string() +
-                                         " --data " + work.string() + " --trace-ops change_scene,set_mouse",
-                                     work);
+    const Outcome good =
+        RunHeadless("--frames 30 --trace " + (work / "t.jsonl").string() + " --audio-out " +
+                        (work / "m.wav").string() + " --screenshot 1:" + (work / "s.png").string() +
+                        " --data " + work.string() + " --trace-ops change_scene,set_mouse",
+                    work);
     EXPECT_EQ(good.status, 0) << good.err;
     fs::remove_all(work);
 }
@@ -107,7 +111,9 @@ TEST(CommandLine, EachProgramTakesItsOwnOptionsAndNamesEachMistake) {
         {Program::Headless, {"--record=x.replay"}, CommandLine::Error, "unknown option --record"},
         {Program::Headless, {"-x"}, CommandLine::Error, "unknown option -x"},
         {Program::Headless, {"-"}, CommandLine::Error, "unexpected argument '-'"},
-        {Program::Game, {"--trace-ops", ",,"}, CommandLine::Error,
+        {Program::Game,
+         {"--trace-ops", ",,"},
+         CommandLine::Error,
          "--trace-ops: empty list (the kinds: change_scene, draw_image, draw_text, movie, play_sound, "
          "release_all_images, release_all_sounds, set_mouse, stop_sound)"},
         {Program::Game, {"--volume"}, CommandLine::Error, "missing value after --volume"},
@@ -121,9 +127,12 @@ TEST(CommandLine, EachProgramTakesItsOwnOptionsAndNamesEachMistake) {
         HeadlessRun run = c.program == Program::Game ? DefaultGameRun() : DefaultHeadlessRun(600);
         std::string error;
         const std::string label = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_EQ(ParseCommandLine(c.program, static_cast<int>(argv.size()), argv.data(), run, &error), c.outcome)
+        EXPECT_EQ(ParseCommandLine(c.program, static_cast<int>(argv.size()), argv.data(), run, &error),
+                  c.outcome)
             << label << ": " << error;
-        if (c.outcome == CommandLine::Error) EXPECT_EQ(error, c.error) << label;
+        if (c.outcome == CommandLine::Error) {
+            EXPECT_EQ(error, c.error) << label;
+        }
     }
 }
 

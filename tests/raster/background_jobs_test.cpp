@@ -172,7 +172,8 @@ TEST(BackgroundJobs, AJobThatThrowsIsSaidOnceAndLetsItsWaitersGo) {
         const char* said;
     };
     const Case cases[] = {
-        {[] { throw std::runtime_error("out of memory"); }, "pelmark: decoding pic/big.png failed: out of memory\n"},
+        {[] { throw std::runtime_error("out of memory"); },
+         "pelmark: decoding pic/big.png failed: out of memory\n"},
         {[] { throw 7; }, "pelmark: decoding pic/big.png failed\n"},
     };
     for (const Case& c : cases) {

@@ -61,7 +61,7 @@ struct SystemState {
     int frame = 0;
     bool exitAfterFirstPresent = false;
     std::vector<std::pair<int, std::string>> screenshots;  // still to take
-    bool outputLost = false;  // a screenshot asked for was not written
+    bool outputLost = false;                               // a screenshot asked for was not written
     bool audioStarted = false;
 
     // Remembered between runs (real game only): as read, and as the player has left them.
@@ -422,8 +422,8 @@ int Start() {
     if (!ScreenshotFoldersExist(&error)) return FailStart(error);
     if (!detail::TraceOpen(options.traceFile, options.traceOps, &error)) return FailStart(error);
     s.audioStarted = true;
-    if (!detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string(), options.soundOnFrameClock,
-                            &error)) {
+    if (!detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string(),
+                            options.soundOnFrameClock, &error)) {
         return FailStart(error);
     }
     detail::Script() = detail::ScriptedInput();
