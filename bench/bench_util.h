@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "scene/scene_mgr.h"

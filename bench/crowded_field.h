@@ -4,7 +4,7 @@
 // and 40 splashes scattered.
 #include <memory>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "object/object_mgr.h"
 #include "platform/random.h"
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "object/object_mgr.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"

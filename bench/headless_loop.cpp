@@ -8,7 +8,7 @@
 #include <string>
 
 #include "main/frame_loop.h"
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/system.h"
 
 namespace {

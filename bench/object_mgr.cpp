@@ -11,7 +11,7 @@
 #include <string>
 
 #include "crowded_field.h"
-#include "main/input.h"
+#include "base/input.h"
 #include "object/enemy.h"
 #include "object/object_mgr.h"
 #include "platform/graphics.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/trace.h"
 #include "scene/scene_mgr.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "scene/task.h"
+#include "base/task.h"
 
 // Base of every play-field object: drops, shots, fragments and splashes.
 class CObject : public CTask {

@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/task.h"
 #include "object/bomb.h"
 #include "object/object.h"
 #include "object/sprash.h"
-#include "scene/task.h"
 
 // Fragments and splashes of the running game; only the object manager fills and empties them.
 extern std::vector<std::shared_ptr<CBomb>> BombList;

@@ -1,6 +1,6 @@
 #include "object/player.h"
 
-#include "main/input.h"
+#include "base/input.h"
 #include "object/rules.h"
 #include "platform/graphics.h"
 

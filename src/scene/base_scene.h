@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
 
+#include "base/task.h"
 #include "scene/scene_changer.h"
-#include "scene/task.h"
 
 class CBaseScene : public CTask {
   public:

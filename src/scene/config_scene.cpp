@@ -1,6 +1,6 @@
 #include "scene/config_scene.h"
 
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/movie.h"

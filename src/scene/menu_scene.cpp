@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "platform/sound.h"

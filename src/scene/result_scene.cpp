@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"
 #include "scene/game_scene.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
 
+#include "base/task.h"
 #include "scene/base_scene.h"
 #include "scene/scene_changer.h"
-#include "scene/task.h"
 
 // Owns the current scene and replaces it between frames when a scene asks for another one.
 class CSceneMgr : public CTask, public ISceneChanger {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "main/frame_loop.h"
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/platform.h"
 
 namespace {

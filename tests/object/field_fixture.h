@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "object/bomb.h"
 #include "object/enemy.h"
 #include "object/object_mgr.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/font_face.h"
-#include "platform/sdl/font_probe.h"
+#include "platform/font_face.h"
+#include "platform/font_probe.h"
 #include "scene/result_scene_harness.h"
 
 namespace {

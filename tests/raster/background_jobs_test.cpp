@@ -1,5 +1,5 @@
 // Background jobs: each runs exactly once, on the worker or on whoever needs it first.
-#include "platform/background_jobs.h"
+#include "platform/jobs/background_jobs.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "object/object_mgr.h"
 #include "platform/graphics.h"
 #include "platform/input.h"

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "scene/menu_scene.h"

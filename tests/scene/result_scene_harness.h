@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "main/input.h"
+#include "base/input.h"
 #include "platform/platform.h"
 #include "scene/base_scene.h"
 #include "scene/scene_changer.h"

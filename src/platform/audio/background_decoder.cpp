@@ -1,6 +1,6 @@
 #include "platform/audio/background_decoder.h"
 
-#include "platform/background_priority.h"
+#include "platform/jobs/background_priority.h"
 
 namespace platform::audio {
 

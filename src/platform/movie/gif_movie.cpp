@@ -13,7 +13,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/background_priority.h"
+#include "platform/jobs/background_priority.h"
 #endif
 
 namespace platform::movie {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw_state.h"
+#include "platform/font_cache.h"
+#include "platform/font_face.h"
+#include "platform/font_probe.h"
 #include "platform/handle_table.h"
 #include "platform/internal.h"
-#include "platform/sdl/font_cache.h"
-#include "platform/sdl/font_face.h"
-#include "platform/sdl/font_probe.h"
-#include "platform/sdl/picture_file.h"
-#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/surface_picture.h"
 
 namespace platform {
 namespace {

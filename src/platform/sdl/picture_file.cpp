@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_file.h"
+#include "platform/picture_file.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,8 +11,9 @@
 #include <map>
 #include <vector>
 
-#include "platform/background_jobs.h"
 #include "platform/internal.h"
+#include "platform/jobs/background_jobs.h"
+#include "platform/sdl/surface_picture.h"
 
 namespace platform::detail {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/draw_state.h"
 #include "platform/input_script.h"
 
 namespace platform::detail {
@@ -12,12 +13,6 @@ inline constexpr int kGameWidth = 480;
 inline constexpr int kGameHeight = 640;
 
 SDL_Window* GetWindow();
-
-// ---- images (graphics.cpp) ----
-// One presented frame of movie time for every movie image.
-void TickMovies();
-// Frees every image (shutdown: before the renderer goes).
-void DestroyAllImages();
 
 // ---- input (input.cpp) ----
 // Headless runs read this instead of the devices.

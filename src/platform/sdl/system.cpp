@@ -17,14 +17,14 @@
 #include <malloc.h>
 #endif
 
-#include "platform/background_jobs.h"
+#include "platform/draw_state.h"
 #include "platform/font.h"
 #include "platform/internal.h"
+#include "platform/jobs/background_jobs.h"
 #include "platform/letterbox.h"
+#include "platform/picture_file.h"
 #include "platform/raster/canvas.h"
 #include "platform/run_state.h"
-#include "platform/sdl/picture_file.h"
-#include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_state.h"
 #include "platform/settings.h"
 #include "platform/system.h"
@@ -400,6 +400,12 @@ int Start() {
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     }
+#ifdef __EMSCRIPTEN__
+    // SDL would also sleep inside SDL_RenderPresent and SDL_Delay to reach the browser; the loop
+    // does that in platform/web/pacing.cpp instead, so the only sleeps are reached by direct calls
+    // (Asyncify then leaves indirect calls uninstrumented: see cmake/web.cmake).
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return FailStart(std::string("no display available (") + SDL_GetError() + ")");
     }

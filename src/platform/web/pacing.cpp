@@ -1,16 +1,10 @@
 // Frame pacing in the browser. The frame loop keeps its native shape: Present() waits here, and
 // Asyncify unwinds the stack into the browser's event loop until an animation frame arrives.
-#include <SDL.h>
 #include <emscripten.h>
 
 #include "platform/web/web_platform.h"
 
 namespace {
-
-// SDL would also sleep inside SDL_RenderPresent and SDL_Delay to reach the browser; the loop does
-// that here instead, so the only sleeps are the two below, reached by direct calls (Asyncify then
-// leaves indirect calls uninstrumented: see cmake/web.cmake). Set before SDL starts.
-[[maybe_unused]] const bool kSdlSleepsOff = SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0") == SDL_TRUE;
 
 EM_ASYNC_JS(void, PelmarkPause, (int ms), {
     await new Promise(function(resolve) { setTimeout(resolve, ms); });

@@ -1,8 +1,8 @@
 // Movie control of images loaded from GIF files.
 #include "platform/movie.h"
 
+#include "platform/image_table.h"
 #include "platform/internal.h"
-#include "platform/sdl/image_table.h"
 
 namespace platform {
 namespace {

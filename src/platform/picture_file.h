@@ -8,8 +8,6 @@
 
 #include "platform/raster/picture.h"
 
-struct SDL_Surface;
-
 namespace platform::detail {
 
 class PictureFile {
@@ -38,9 +36,5 @@ void ForgetPictures();
 
 // Decodes a whole picture file now: ARGB pixels, or an empty picture on failure.
 raster::Picture DecodePictureFile(const std::string& path);
-
-// A copy of an SDL surface of any format as a memory picture (empty on failure). The surface stays
-// the caller's.
-raster::Picture PictureFromSurface(SDL_Surface* surface);
 
 }  // namespace platform::detail

@@ -1,11 +1,11 @@
-#include "platform/background_jobs.h"
+#include "platform/jobs/background_jobs.h"
 
 #include <cstdio>
 #include <deque>
 #include <exception>
 #include <thread>
 
-#include "platform/background_priority.h"
+#include "platform/jobs/background_priority.h"
 
 namespace platform::detail {
 

@@ -9,9 +9,9 @@
 
 #include "platform/handle_table.h"
 #include "platform/movie/gif_movie.h"
+#include "platform/picture_file.h"
 #include "platform/raster/canvas.h"
 #include "platform/raster/picture.h"
-#include "platform/sdl/picture_file.h"
 
 namespace platform::detail {
 

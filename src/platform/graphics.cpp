@@ -5,12 +5,11 @@
 #include <cmath>
 #include <map>
 
+#include "platform/draw_state.h"
+#include "platform/image_table.h"
 #include "platform/internal.h"
+#include "platform/picture_file.h"
 #include "platform/raster/resample.h"
-#include "platform/sdl/image_table.h"
-#include "platform/sdl/picture_file.h"
-#include "platform/sdl/sdl_internal.h"
-#include "platform/sdl/sdl_state.h"
 
 namespace platform {
 namespace detail {

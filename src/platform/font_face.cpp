@@ -1,4 +1,4 @@
-#include "platform/sdl/font_face.h"
+#include "platform/font_face.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/internal.h"

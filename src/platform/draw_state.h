@@ -1,5 +1,5 @@
 #pragma once
-// What the SDL parts of the platform share. Only files under platform/sdl include this.
+// The drawing state the platform's parts share (graphics.cpp keeps it). Not for game code.
 #include <cstdint>
 
 #include "platform/raster/canvas.h"
@@ -12,5 +12,10 @@ raster::Canvas* GetCanvas();
 // the factor (0..255, 255 when blending is off) that their alpha and shapes' colours are taken by.
 bool BlendingOn();
 int CurrentAlpha();
+
+// One presented frame of movie time for every movie image.
+void TickMovies();
+// Frees every image (shutdown: before the renderer goes).
+void DestroyAllImages();
 
 }  // namespace platform::detail

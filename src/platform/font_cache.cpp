@@ -1,4 +1,4 @@
-#include "platform/sdl/font_cache.h"
+#include "platform/font_cache.h"
 
 #include <utility>
 

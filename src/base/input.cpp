@@ -1,4 +1,4 @@
-#include "main/input.h"
+#include "base/input.h"
 
 #include <cstring>
 
