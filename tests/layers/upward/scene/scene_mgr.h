@@ -1,0 +1,2 @@
+#pragma once
+#include "object/drop.h"
