@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/raster/blend.h"
 #include "platform/raster/blend_rows.h"
 
 namespace platform::raster {
@@ -11,24 +12,11 @@ namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
-// 0..255 to 0..256, so that a full alpha keeps the source exactly and mixing needs only a shift.
-inline std::uint32_t Widen(std::uint32_t alpha) {
-    return alpha + (alpha >> 7);
-}
-
-// d + (s - d) * a / 256 on the red and blue pair and on green at once.
-inline std::uint32_t Mix(std::uint32_t d, std::uint32_t s, std::uint32_t a256) {
-    const std::uint32_t inv = 256 - a256;
-    const std::uint32_t rb = (((s & 0xFF00FFu) * a256 + (d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu;
-    const std::uint32_t g = (((s & 0x00FF00u) * a256 + (d & 0x00FF00u) * inv) >> 8) & 0x00FF00u;
-    return kOpaque | rb | g;
-}
-
 // One source pixel onto one destination pixel with the picture's alpha times `mod256`.
 inline void BlendPixel(std::uint32_t& d, std::uint32_t s, std::uint32_t mod256) {
-    const std::uint32_t a256 = (Widen(s >> 24) * mod256) >> 8;
+    const std::uint32_t a256 = (WidenAlpha(s >> 24) * mod256) >> 8;
     if (a256 == 0) return;
-    d = a256 == 256 ? (s | kOpaque) : Mix(d, s, a256);
+    d = a256 == 256 ? (s | kOpaque) : MixPixel(d, s, a256);
 }
 
 // Clips `from` to the source picture; false when nothing is left.
@@ -65,7 +53,7 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
     alpha = std::clamp(alpha, 0, 255);
     if (blend && alpha == 0) return;
     const int sx = from.x + (left - x);
-    const std::uint32_t mod256 = Widen(static_cast<std::uint32_t>(alpha));
+    const std::uint32_t mod256 = WidenAlpha(static_cast<std::uint32_t>(alpha));
     const bool copy = !blend || (src.opaque && alpha == 255);
     for (int dy = top; dy < bottom; ++dy) {
         const int sy = from.y + (dy - y);
@@ -105,7 +93,7 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
     if (right <= left || bottom <= top) return;
     alpha = std::clamp(alpha, 0, 255);
     if (blend && alpha == 0) return;
-    const std::uint32_t mod256 = Widen(static_cast<std::uint32_t>(alpha));
+    const std::uint32_t mod256 = WidenAlpha(static_cast<std::uint32_t>(alpha));
     const bool copy = !blend || (src.opaque && alpha == 255);
 
     // The source pixel under the centre of destination pixel i, the whole of `asked` stretched over
@@ -152,7 +140,7 @@ void Canvas::BlitRotated(const PixelView& src, IntRect from, double cx, double c
     }
     alpha = std::clamp(alpha, 0, 255);
     if (blend && alpha == 0) return;
-    const std::uint32_t mod256 = Widen(static_cast<std::uint32_t>(alpha));
+    const std::uint32_t mod256 = WidenAlpha(static_cast<std::uint32_t>(alpha));
     const double c = std::cos(angle), s = std::sin(angle);
     // The bounding box of the turned rectangle, cut to the canvas before it becomes whole numbers.
     const double hw = std::abs(w) / 2, hh = std::abs(h) / 2;
@@ -194,7 +182,7 @@ void Canvas::FillRow(int y, int x0, int x1, std::uint32_t colour, int alpha) {
         std::fill(out + x0, out + x1, colour | kOpaque);
         return;
     }
-    MixColourRow(out + x0, x1 - x0, colour, Widen(static_cast<std::uint32_t>(alpha)));
+    MixColourRow(out + x0, x1 - x0, colour, WidenAlpha(static_cast<std::uint32_t>(alpha)));
 }
 
 void Canvas::FillRect(IntRect rect, std::uint32_t colour, int alpha) {
