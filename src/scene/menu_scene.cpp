@@ -25,7 +25,6 @@ namespace {
 constexpr int kButtonX = 240;
 constexpr int kButtonY = 440;
 constexpr int kButtonRadius = 100;
-constexpr int kSKey = 31;
 
 using platform::BlendMode;
 using platform::PlayType;
@@ -130,7 +129,7 @@ void CMenuScene::Update() {
     }
 
     // Asked after the game request, so S held wins when both come in one frame.
-    if (KeyFrames[kSKey] != 0) {
+    if (KeyFrames[platform::key::kS] != 0) {
         platform::StopSound(TitleHandles.music);
         sceneChanger->ChangeScene(eScene_Config);
     }

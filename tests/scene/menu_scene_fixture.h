@@ -131,7 +131,7 @@ protected:
         MouseX = p.x;
         MouseY = p.y;
         MouseButtonFrames[0] = p.held;
-        KeyFrames[31] = sHeld;
+        KeyFrames[platform::key::kS] = sHeld;
         scene->Update();
         scene->Draw();
         platform::trace::EndPass(scene->Name());
