@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the benchmark programs: timing, statistics, memory readings, and a
-// frame loop that drives the real scenes by writing the input counters the scenes read.
+// Small helpers shared by the benchmark programs: timing, statistics, memory readings, and the
+// game's frame loop driven pass by pass with input of the benchmark's own.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/input.h"
+#include "main/frame_loop.h"
+#include "main/pass_driver.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "scene/scene_mgr.h"
@@ -81,21 +83,19 @@ inline long PeakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-// Starts the platform headless on the source tree's assets with a fixed seed.
+// Starts the platform headless on the source tree's assets with a fixed seed, as the programs
+// start it.
 inline bool StartHeadless(unsigned seed) {
     platform::StartOptions options;
     options.headless = true;
     options.seed = seed;
     options.seedGiven = true;
     options.dataDir = PELMARK_TEST_ASSETS;
-    platform::SetStartOptions(options);
-    platform::SetScreenMode(480, 640, 16, 60);
-    platform::SetWindowSize(480, 640);
-    if (platform::Start() != 0) {
+    if (!StartPlatform(options)) {
         std::fprintf(stderr, "cannot start the platform: %s\n", platform::StartError().c_str());
         return false;
     }
-    platform::SetDrawTargetBackBuffer();
+    ResetInput();
     return true;
 }
 
@@ -106,49 +106,26 @@ struct Intent {
     std::vector<int> keysDown;       // platform::key codes held this pass
 };
 
-// The game's own frame loop, pass by pass, with the input counters taken from an Intent instead
-// of the devices. The counters follow the game's rule: frames held, 0 when up.
+// The game's own frame loop (main/frame_loop.h), pass by pass, with the input counters taken from
+// an Intent instead of the devices by the game's rule (main/pass_driver.h).
 class Driver {
 public:
-    Driver() = default;
-
-    void Input(const Intent& in) {
-        MouseX = in.mouseX;
-        MouseY = in.mouseY;
-        left_ = in.left ? left_ + 1 : 0;
-        MouseButtonFrames[0] = left_;
-        for (int k = 0; k < 256; ++k) {
-            const bool down = std::find(in.keysDown.begin(), in.keysDown.end(), k) != in.keysDown.end();
-            keys_[k] = down ? keys_[k] + 1 : 0;
-            KeyFrames[k] = keys_[k];
-        }
-    }
-
-    // One pass; stores the wall time of update + draw (and its thread CPU time, and the present
-    // step's wall time, where asked). False when the platform reports the loop is over.
+    // One pass; stores the wall time of update + draw (and its thread CPU time, and the wall time
+    // of the pass's first step - present, pump, clear - where asked). False when the platform
+    // reports the loop is over.
     bool Pass(CSceneMgr& mgr, const Intent& in, double* updateDrawMs, double* presentMs = nullptr,
               double* cpuMs = nullptr) {
         const auto p0 = Clock::now();
-        if (platform::Present() != 0) return false;
-        const auto p1 = Clock::now();
-        if (presentMs) *presentMs = Ms(p1 - p0);
-        if (platform::PumpMessages() != 0 || platform::ClearScreen() != 0) return false;
-        UpdateKeyboard();
-        UpdateMouse();
-        UpdatePads();
-        Input(in);
+        if (!BeginPass()) return false;
+        if (presentMs) *presentMs = Ms(Clock::now() - p0);
+        CountInput(PassInput{in.mouseX, in.mouseY, in.left, in.keysDown});
         const double c0 = ThreadCpuMs();
         const auto t0 = Clock::now();
-        mgr.Update();
-        mgr.Draw();
+        EndPass(mgr);
         *updateDrawMs = Ms(Clock::now() - t0);
         if (cpuMs) *cpuMs = ThreadCpuMs() - c0;
         return true;
     }
-
-private:
-    int left_ = 0;
-    int keys_[256] = {};
 };
 
 }  // namespace bench

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/input.h"
+#include "main/frame_loop.h"
 #include "object/object_mgr.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"
@@ -49,12 +50,10 @@ int main(int argc, char** argv) {
     options.seedGiven = true;
     options.dataDir = PELMARK_TEST_ASSETS;
     options.inputScript = std::string(PELMARK_TEST_ASSETS) + "/../tests/game/whole_game.input";
-    platform::SetStartOptions(options);
-    if (platform::Start() != 0) {
+    if (!StartPlatform(options)) {
         std::fprintf(stderr, "cannot start: %s\n", platform::StartError().c_str());
         return 1;
     }
-    platform::SetDrawTargetBackBuffer();
 
     struct Frame {
         long pass;
@@ -73,20 +72,16 @@ int main(int argc, char** argv) {
         long resultPass = -1;
         for (long pass = 0; pass < 8000; ++pass) {
             const auto p0 = Clock::now();
-            if (platform::Present() != 0) break;
+            if (!BeginPass()) break;
             presentMax = std::max(presentMax, Ms(Clock::now() - p0));
-            if (platform::PumpMessages() != 0 || platform::ClearScreen() != 0) break;
-            UpdateKeyboard();
-            UpdateMouse();
-            UpdatePads();
+            SampleInput();
             // Until the title can start a game by itself, ask for one directly.
             if (pass == 300 && std::string(sceneMgr.CurrentSceneName()) == "CMenuScene") {
                 sceneMgr.ChangeScene(eScene_Game);
             }
             const std::string before = sceneMgr.CurrentSceneName();
             const auto start = Clock::now();
-            sceneMgr.Update();
-            sceneMgr.Draw();
+            EndPass(sceneMgr);
             const double ms = Ms(Clock::now() - start);
             const std::string now = sceneMgr.CurrentSceneName();
             frames.push_back({pass, ms, now});

@@ -18,29 +18,16 @@ void ApplyCounterRule(std::int32_t& counter, bool down) {
 }
 }  // namespace
 
-int UpdateKeyboard() {
-    char table[256];
-    std::memset(table, 0, sizeof table);
-    const int result = platform::ReadKeyboard(table);
-    for (int i = 0; i < 256; ++i) ApplyCounterRule(KeyFrames[i], table[i] != 0);
-    return result;
+void CountKeys(const char keys[256]) {
+    for (int i = 0; i < 256; ++i) ApplyCounterRule(KeyFrames[i], keys[i] != 0);
 }
 
-bool UpdateMouse() {
-    for (int i = 0; i < 8; ++i) {
-        ApplyCounterRule(MouseButtonFrames[i], (platform::ReadMouseButtons() & MouseButtonMasks[i]) != 0);
-    }
-    return platform::ReadPointer(&MouseX, &MouseY) == 0;
+void CountMouseButtons(int buttons) {
+    for (int i = 0; i < 8; ++i) ApplyCounterRule(MouseButtonFrames[i], (buttons & MouseButtonMasks[i]) != 0);
 }
 
-bool UpdatePads() {
-    PadCount = platform::PadCount();
-    for (int i = 0; i < 4 && i < PadCount; ++i) {
-        const int result = platform::ReadPad(PadIds[i], &PadStates[i]);
-        for (int j = 0; j < 32; ++j) ApplyCounterRule(PadButtonFrames[i][j], PadStates[i].buttons[j] == 0x80);
-        if (result != 0) return false;
-    }
-    return true;
+void CountPadButtons(int pad, const platform::PadState& state) {
+    for (int j = 0; j < 32; ++j) ApplyCounterRule(PadButtonFrames[pad][j], state.buttons[j] == 0x80);
 }
 
 int GetMouseButtonFrames(int mask) {

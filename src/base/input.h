@@ -1,5 +1,5 @@
 #pragma once
-// Input as the scenes see it: sampled once a frame, before any scene code runs.
+// Input as the scenes see it: sampled once a frame (main/input_sampler.h), before any scene code runs.
 // A counter holds the number of consecutive frames its key or button has been down, 0 when up.
 #include <cstdint>
 
@@ -15,11 +15,12 @@ extern std::int32_t PadButtonFrames[4][32];
 extern const std::int32_t MouseButtonMasks[8];
 extern const std::int32_t PadIds[4];
 
-// Each returns as the frame loop needs it: UpdateKeyboard the platform's read result (0 = success),
-// the other two true when their reads succeeded.
-int UpdateKeyboard();
-bool UpdateMouse();
-bool UpdatePads();
+// The counter rule, one frame of input at a time: a counter goes up by one while its key or button
+// is down and back to 0 when it is up. `keys` holds 256 entries (non-zero = down), `buttons` the
+// mouse buttons as MouseButtonMasks, `pad` a pad's 32 buttons (0x80 = down).
+void CountKeys(const char keys[256]);
+void CountMouseButtons(int buttons);
+void CountPadButtons(int pad, const platform::PadState& state);
 
 // The held-frame counter of the button with this mask; -1 for a mask not in MouseButtonMasks.
 int GetMouseButtonFrames(int mask);

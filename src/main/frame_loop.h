@@ -4,6 +4,7 @@
 #include "platform/system.h"
 #include "scene/scene_id.h"
 
+class CBaseScene;
 class CSceneMgr;
 
 // For test drivers: the first scene, and a call made in every pass after input sampling and before
@@ -18,3 +19,17 @@ struct LoopHooks {
 // ended, 1 when the platform could not start or an output asked for (trace, screenshot, WAV file)
 // was not written whole (the cause is printed on stderr).
 int RunPelmark(const platform::StartOptions& options, long maxPasses = -1, const LoopHooks& hooks = {});
+
+// The platform set up and started as the programs start it; false when it cannot (StartError()
+// names the cause).
+bool StartPlatform(const platform::StartOptions& options);
+
+// One pass of the loop in its three steps, for RunPelmark and for drivers (main/pass_driver.h)
+// that put input of their own into the counters or time the steps.
+// Shows the last frame, pumps the messages, clears the back buffer; false when the loop is over.
+bool BeginPass();
+// Samples the keyboard, the mouse and the pads into the counters; false when a read failed.
+bool SampleInput();
+// The scene's update and draw, then the end of the pass's line in the trace.
+void EndPass(CSceneMgr& sceneMgr);
+void EndPass(CBaseScene& scene);

@@ -9,6 +9,7 @@
 
 #include "main/frame_loop.h"
 #include "base/input.h"
+#include "main/input_sampler.h"
 #include "platform/platform.h"
 
 namespace {

@@ -94,7 +94,7 @@ TEST_F(DrawTest, ScrollRunsToItsWrapAndOn) {
 TEST_F(DrawTest, SecondVisitResumesTheScrollAndStartsTheRestAfresh) {
     BackScroll = 0;
     Construct();
-    for (int i = 0; i < 10; ++i) Step({240, 440, i == 9 ? 2 : 1});
+    for (int i = 0; i < 10; ++i) Step({240, 440, i == 9 ? 2 : i == 8 ? 1 : 0});
     ASSERT_TRUE(FadingOut);
     scene.reset();
     Construct();

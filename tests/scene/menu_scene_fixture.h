@@ -1,11 +1,10 @@
 #pragma once
-// In-process harness for the title: the real platform started headless on the game's assets, one
-// CMenuScene, input set by hand between passes, and the platform's trace read back per pass.
+// In-process harness for the title on the shared pass driver (main/pass_driver.h): the real platform
+// started headless on the game's assets, one CMenuScene, the test's input each pass, and the
+// platform's trace read back per pass.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +12,10 @@
 #include <unistd.h>
 
 #include "base/input.h"
+#include "main/pass_driver.h"
+#include "platform/input.h"
 #include "platform/system.h"
-#include "platform/trace.h"
+#include "platform/trace_reader.h"
 #include "scene/menu_scene.h"
 #include "scene/menu_state.h"
 #include "scene/scene_changer.h"
@@ -26,65 +27,15 @@ struct FakeChanger : ISceneChanger {
     void ChangeScene(eScene next) override { requests.push_back(next); }
 };
 
-// One traced event: its fields as raw JSON text (strings without their quotes).
-struct TraceEvent {
-    std::map<std::string, std::string> fields;
-    std::string Get(const std::string& key) const {
-        auto it = fields.find(key);
-        return it == fields.end() ? std::string() : it->second;
-    }
-    bool Has(const std::string& key) const { return fields.count(key) != 0; }
-    std::string Op() const { return Get("op"); }
-};
+using platform::trace::OfOp;
+using platform::trace::TraceEvent;
 using PassEvents = std::vector<TraceEvent>;
 
-// Reads the flat event objects of each trace line (values are strings or numbers, never nested).
+// The events of each line of the trace, one entry per pass.
 inline std::vector<PassEvents> ParseTrace(const std::string& path) {
     std::vector<PassEvents> passes;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        PassEvents events;
-        std::size_t pos = line.find("\"events\":[");
-        if (pos == std::string::npos) continue;
-        pos += 10;
-        while (pos < line.size() && line[pos] == '{') {
-            TraceEvent event;
-            ++pos;
-            while (pos < line.size() && line[pos] != '}') {
-                if (line[pos] == ',') ++pos;
-                // "key":
-                std::size_t keyEnd = line.find('"', pos + 1);
-                std::string key = line.substr(pos + 1, keyEnd - pos - 1);
-                pos = keyEnd + 2;
-                std::string value;
-                if (line[pos] == '"') {
-                    ++pos;
-                    while (line[pos] != '"') {
-                        if (line[pos] == '\\') ++pos;
-                        value += line[pos++];
-                    }
-                    ++pos;
-                } else {
-                    while (line[pos] != ',' && line[pos] != '}') value += line[pos++];
-                }
-                event.fields[key] = value;
-            }
-            ++pos;  // '}'
-            if (pos < line.size() && line[pos] == ',') ++pos;
-            events.push_back(event);
-        }
-        passes.push_back(events);
-    }
+    for (platform::trace::TraceLine& line : platform::trace::ReadTrace(path)) passes.push_back(std::move(line.events));
     return passes;
-}
-
-inline std::vector<TraceEvent> OfOp(const PassEvents& events, const std::string& op) {
-    std::vector<TraceEvent> out;
-    for (const TraceEvent& e : events) {
-        if (e.Op() == op) out.push_back(e);
-    }
-    return out;
 }
 
 struct Pointer {
@@ -107,42 +58,36 @@ protected:
         // Other build trees may run the same test at the same time: the process id keeps them apart.
         tracePath = ::testing::TempDir() + "menu_" + name + "_" + std::to_string(getpid()) + ".jsonl";
         platform::StartOptions options;
-        options.headless = true;
         options.seed = 7;
         options.seedGiven = true;
         options.dataDir = PELMARK_TEST_ASSETS;
         options.traceFile = tracePath;
         options.traceOps = std::move(ops);
-        // A test run earlier in this process may have left the platform started with its own
-        // options; start afresh so that this test's trace is the one written.
-        platform::Shutdown();
-        platform::SetStartOptions(options);
-        ASSERT_EQ(platform::Start(), 0) << platform::StartError();
-        started = true;
-        ResetInput();
+        driver = std::make_unique<PassDriver>(options);
+        ASSERT_TRUE(driver->Started()) << platform::StartError();
     }
 
     void TearDown() override { Finish(); }
 
     void Construct() { scene.reset(new CMenuScene(&changer)); }
 
-    // One loop pass as the frame loop runs it: input, update, draw, end of the trace line.
+    // One loop pass with the pointer at p, the left button and S held for the frames given (the
+    // counts a press gives by the game's counter rule: a test's sequence must follow it).
     void Step(Pointer p, int sHeld = 0) {
-        MouseX = p.x;
-        MouseY = p.y;
-        MouseButtonFrames[0] = p.held;
-        KeyFrames[platform::key::kS] = sHeld;
-        scene->Update();
-        scene->Draw();
-        platform::trace::EndPass(scene->Name());
+        PassInput input{p.x, p.y, p.held > 0, {}};
+        if (sHeld > 0) input.keys.push_back(platform::key::kS);
+        ASSERT_TRUE(driver->Begin(input));
+        ASSERT_EQ(MouseButtonFrames[0], p.held) << "a held count the counter rule cannot give";
+        ASSERT_EQ(KeyFrames[platform::key::kS], sHeld) << "a held count the counter rule cannot give";
+        EndPass(*scene);
     }
 
     // Destroys the scene, shuts the platform down and returns the trace, one entry per pass.
     std::vector<PassEvents> Finish() {
         scene.reset();
-        if (!started) return {};
-        started = false;
-        platform::Shutdown();
+        if (!driver) return {};
+        driver->Finish();
+        driver.reset();
         auto passes = ParseTrace(tracePath);
         std::remove(tracePath.c_str());
         return passes;
@@ -151,7 +96,7 @@ protected:
     FakeChanger changer;
     std::unique_ptr<CMenuScene> scene;
     std::string tracePath;
-    bool started = false;
+    std::unique_ptr<PassDriver> driver;
 };
 
 // Sounds played in a pass, by file name ("sound/water.ogg").
