@@ -26,6 +26,7 @@
 #include "platform/sound.h"
 #include "scene/config_scene.h"
 #include "scene/game_scene.h"
+#include "scene/menu_scene.h"
 #include "scene/menu_state.h"
 #include "scene/result_scene.h"
 
@@ -45,23 +46,23 @@ void Report(const char* name, const std::vector<double>& frames, const std::vect
 }
 
 // Title: every ripple alive at a different age, satellites shown, the iris half closed.
-void BusyTitle(int i) {
+void BusyTitle(CMenuScene* title, int i) {
     for (int r = 0; r < kRippleCount; ++r) {
         Ripple& ripple = Ripples[r];
         ripple.active = true;
         ripple.age = 5.0 + 15.0 * ((r + i) % kRippleCount);
         ripple.packedPos = (30 * r) * 1000 + 40 * r;
         ripple.discRadius = 56 + r;
-        ripple.discColor = RippleColors[r % 3];
+        ripple.discColor = title->RippleColors[r % 3];
         for (int k = 0; k < 4; ++k) {
             ripple.satellites[k].packedPos = ripple.packedPos + (k * 50 - 100) * 1000 + k * 20;
             ripple.satellites[k].discRadius = 24 + 4 * k;
             ripple.satellites[k].showAge = 4;
         }
     }
-    FadingIn = false;
-    FadingOut = true;
-    FadeAlpha = 60 + (i * 4) % 180;
+    title->FadingIn = false;
+    title->FadingOut = true;
+    title->FadeAlpha = 60 + (i * 4) % 180;
 }
 
 // Play: a crowded field laid out afresh for the frame.
@@ -123,7 +124,9 @@ int main(int argc, char** argv) {
     {
         CSceneMgr mgr;
         Run(driver, mgr, 30);
-        Steady(driver, mgr, "title", frames, BusyTitle);
+        auto* title = dynamic_cast<CMenuScene*>(mgr.CurrentScene());
+        if (title == nullptr) return 1;
+        Steady(driver, mgr, "title", frames, [&](int i) { BusyTitle(title, i); });
 
         platform::ReleaseAllImages();
         platform::ReleaseAllSounds();

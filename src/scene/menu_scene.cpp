@@ -10,13 +10,7 @@
 #include "scene/menu_iris.h"
 #include "scene/menu_state.h"
 
-double ButtonScale;
-bool ButtonPressed;
-int FadeAlpha;
-bool FadingIn;
-bool FadingOut;
 int BackScroll;
-platform::Colour RippleColors[3];
 Ripple Ripples[kRippleCount];
 TitleAssets TitleHandles;
 

@@ -1,6 +1,6 @@
 #pragma once
-// The title's state. It lives at file scope rather than in the scene object, so that parts of it
-// (the background scroll, the ripple records and their echo sounds) outlast a visit to the title.
+// The title's state that outlasts a visit to the title: the background scroll, the ripple records
+// and their echo sounds, the loaded sounds. (What each visit starts afresh is in CMenuScene.)
 #include "platform/graphics.h"
 #include "platform/handle.h"
 
@@ -24,15 +24,9 @@ struct Ripple {
 
 inline constexpr int kRippleCount = 16;
 
-extern double ButtonScale;
-extern bool ButtonPressed;
-extern int FadeAlpha;
-extern bool FadingIn;
-extern bool FadingOut;
 // Packed as x * 1000 + y with both parts equal. Never reset by the scene: a later visit to the
 // title carries on scrolling from where the last one stood.
 extern int BackScroll;
-extern platform::Colour RippleColors[3];
 extern Ripple Ripples[kRippleCount];
 
 // The title's images and sounds.

@@ -35,9 +35,9 @@ TEST_P(ButtonTest, PressedLookStartAndRipples) {
     const ButtonCase& c = GetParam();
     Construct();
     for (const Pointer& p : c.passes) Step(p);
-    EXPECT_EQ(ButtonPressed, c.pressed);
-    EXPECT_EQ(FadingOut, c.fadingOut);
-    EXPECT_DOUBLE_EQ(ButtonScale, c.scale);
+    EXPECT_EQ(scene->ButtonPressed, c.pressed);
+    EXPECT_EQ(scene->FadingOut, c.fadingOut);
+    EXPECT_DOUBLE_EQ(scene->ButtonScale, c.scale);
     EXPECT_EQ(ActiveRipples(), c.ripples);
     EXPECT_TRUE(changer.requests.empty());
 

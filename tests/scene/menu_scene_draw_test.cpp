@@ -67,7 +67,7 @@ TEST_F(DrawTest, IrisMaskShrinksWithTheFade) {
     for (int i = 0; i < 16; ++i) Step({60, 200, 0});
     Step({240, 440, 1});
     for (int held = 2; held <= 44; ++held) Step({240, 440, held});
-    ASSERT_EQ(FadeAlpha, 171);
+    ASSERT_EQ(scene->FadeAlpha, 171);
     const auto passes = Finish();
     const auto draws = OfOp(passes.back(), "draw_image");
     ASSERT_EQ(draws.size(), 256u + 4);
@@ -95,14 +95,14 @@ TEST_F(DrawTest, SecondVisitResumesTheScrollAndStartsTheRestAfresh) {
     BackScroll = 0;
     Construct();
     for (int i = 0; i < 10; ++i) Step({240, 440, i == 9 ? 2 : i == 8 ? 1 : 0});
-    ASSERT_TRUE(FadingOut);
+    ASSERT_TRUE(scene->FadingOut);
     scene.reset();
     Construct();
     EXPECT_EQ(BackScroll, 10010);
-    EXPECT_EQ(FadeAlpha, 255);
-    EXPECT_TRUE(FadingIn);
-    EXPECT_FALSE(FadingOut);
-    EXPECT_FALSE(ButtonPressed);
+    EXPECT_EQ(scene->FadeAlpha, 255);
+    EXPECT_TRUE(scene->FadingIn);
+    EXPECT_FALSE(scene->FadingOut);
+    EXPECT_FALSE(scene->ButtonPressed);
     Step({60, 200, 0});
     const auto passes = Finish();
     const auto tiles = OfOp(passes.back(), "draw_image");

@@ -13,20 +13,23 @@ constexpr Pointer On(int held) { return {240, 440, held}; }
 using FadeTest = MenuSceneTest;
 
 TEST_F(FadeTest, ConstructionSetsTheTitleAfresh) {
-    FadeAlpha = 3;
-    FadingIn = false;
-    FadingOut = true;
-    ButtonPressed = true;
-    ButtonScale = 1.05;
+    // A visit that ended mid-fade with the button pressed leaves nothing to the next one.
     Construct();
-    EXPECT_EQ(FadeAlpha, 255);
-    EXPECT_TRUE(FadingIn);
-    EXPECT_FALSE(FadingOut);
-    EXPECT_FALSE(ButtonPressed);
-    EXPECT_DOUBLE_EQ(ButtonScale, 1.0);
-    EXPECT_EQ(RippleColors[0], platform::MakeColour(255, 242, 0));
-    EXPECT_EQ(RippleColors[1], platform::MakeColour(255, 255, 255));
-    EXPECT_EQ(RippleColors[2], platform::MakeColour(92, 177, 255));
+    scene->FadeAlpha = 3;
+    scene->FadingIn = false;
+    scene->FadingOut = true;
+    scene->ButtonPressed = true;
+    scene->ButtonScale = 1.05;
+    scene.reset();
+    Construct();
+    EXPECT_EQ(scene->FadeAlpha, 255);
+    EXPECT_TRUE(scene->FadingIn);
+    EXPECT_FALSE(scene->FadingOut);
+    EXPECT_FALSE(scene->ButtonPressed);
+    EXPECT_DOUBLE_EQ(scene->ButtonScale, 1.0);
+    EXPECT_EQ(scene->RippleColors[0], platform::MakeColour(255, 242, 0));
+    EXPECT_EQ(scene->RippleColors[1], platform::MakeColour(255, 255, 255));
+    EXPECT_EQ(scene->RippleColors[2], platform::MakeColour(92, 177, 255));
 
     Step(kIdle);
     const auto passes = Finish();
@@ -42,14 +45,14 @@ TEST_F(FadeTest, FadeInTakes16Updates) {
     Construct();
     for (int update = 1; update <= 15; ++update) {
         Step(kIdle);
-        EXPECT_EQ(FadeAlpha, 255 - 16 * update);
-        EXPECT_TRUE(FadingIn);
+        EXPECT_EQ(scene->FadeAlpha, 255 - 16 * update);
+        EXPECT_TRUE(scene->FadingIn);
     }
     Step(kIdle);
-    EXPECT_EQ(FadeAlpha, -1);
-    EXPECT_FALSE(FadingIn);
+    EXPECT_EQ(scene->FadeAlpha, -1);
+    EXPECT_FALSE(scene->FadingIn);
     Step(kIdle);
-    EXPECT_EQ(FadeAlpha, -1);
+    EXPECT_EQ(scene->FadeAlpha, -1);
 }
 
 TEST_F(FadeTest, FadeOutAsksForTheGameOnThe65thUpdateAfterReleasingEverything) {
@@ -61,11 +64,11 @@ TEST_F(FadeTest, FadeOutAsksForTheGameOnThe65thUpdateAfterReleasingEverything) {
         Step(On(held));
         ++updates;
         if (changer.requests.empty()) {
-            EXPECT_EQ(FadeAlpha, -1 + 4 * updates);
+            EXPECT_EQ(scene->FadeAlpha, -1 + 4 * updates);
         }
     }
     EXPECT_EQ(updates, 65);
-    EXPECT_EQ(FadeAlpha, 259);
+    EXPECT_EQ(scene->FadeAlpha, 259);
     ASSERT_EQ(changer.requests, std::vector<eScene>{eScene_Game});
 
     const auto passes = Finish();
@@ -90,7 +93,7 @@ TEST_F(FadeTest, PressingAgainDuringTheFadeOutPlaysSpreadButDoesNotRestart) {
     Step(On(0));
     Step(On(1));
     Step(On(2));  // update 4: pressed again
-    EXPECT_EQ(FadeAlpha, -1 + 4 * 4);
+    EXPECT_EQ(scene->FadeAlpha, -1 + 4 * 4);
     int updates = 4;
     while (changer.requests.empty() && updates < 100) {
         Step(On(0));
@@ -108,9 +111,9 @@ TEST_F(FadeTest, ButtonWorksDuringTheFadeIn) {
     Construct();
     Step(On(1));  // 255 - 16
     Step(On(2));  // + 4 - 16
-    EXPECT_TRUE(FadingOut);
-    EXPECT_TRUE(FadingIn);
-    EXPECT_EQ(FadeAlpha, 227);
+    EXPECT_TRUE(scene->FadingOut);
+    EXPECT_TRUE(scene->FadingIn);
+    EXPECT_EQ(scene->FadeAlpha, 227);
     int updates = 1;
     while (changer.requests.empty() && updates < 200) {
         Step(On(0));
@@ -118,7 +121,7 @@ TEST_F(FadeTest, ButtonWorksDuringTheFadeIn) {
     }
     // 227 falls by 12 a frame to -1 (19 more updates), then climbs by 4 past 255 (65 more).
     EXPECT_EQ(updates, 1 + 19 + 65);
-    EXPECT_EQ(FadeAlpha, 259);
+    EXPECT_EQ(scene->FadeAlpha, 259);
 }
 
 TEST_F(FadeTest, HoldingSStopsTheMusicAndAsksForTheSoundRoom) {

@@ -70,7 +70,7 @@ TEST_F(RippleTest, RandomDrawsComeInTheirOrder) {
     EXPECT_DOUBLE_EQ(r.age, 1.1);  // aged once before its first draw
     EXPECT_EQ(r.packedPos, 123456);
     EXPECT_EQ(r.discRadius, radius + 56);
-    EXPECT_EQ(r.discColor, RippleColors[colour]);
+    EXPECT_EQ(r.discColor, scene->RippleColors[colour]);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(r.satellites[i].packedPos, 123456 + (sat[i][0] - 200) * 1000 + (sat[i][1] - 100)) << i;
         EXPECT_EQ(r.satellites[i].discRadius, sat[i][2] + 24) << i;
