@@ -12,44 +12,29 @@ std::string TextCache::Key(Handle font, std::uint32_t colour, const std::string&
 }
 
 const TextPicture* TextCache::Find(Handle font, std::uint32_t colour, const std::string& text) {
-    auto found = index_.find(Key(font, colour, text));
-    if (found == index_.end()) return nullptr;
-    entries_.splice(entries_.begin(), entries_, found->second);
-    return &found->second->picture;
+    const Entry* found = entries_.Find(Key(font, colour, text));
+    return found ? &found->picture : nullptr;
 }
 
 const TextPicture* TextCache::Insert(Handle font, std::uint32_t colour, const std::string& text,
                                      TextPicture picture) {
-    std::string key = Key(font, colour, text);
-    auto old = index_.find(key);
-    if (old != index_.end()) Erase(old->second);
     const std::size_t bytes = picture.picture ? picture.picture->Bytes() : 0;
-    entries_.push_front(Entry{key, font, std::move(picture), bytes});
-    index_.emplace(std::move(key), entries_.begin());
-    bytes_ += bytes;
+    const Entry& entry = entries_.Insert(Key(font, colour, text), Entry{font, std::move(picture)}, bytes);
     // The newest picture always stays, even when it alone is over the byte budget.
-    while (entries_.size() > 1 && (entries_.size() > maxEntries_ || bytes_ > maxBytes_)) {
-        Erase(std::prev(entries_.end()));
-    }
-    return &entries_.front().picture;
-}
-
-void TextCache::Erase(std::list<Entry>::iterator it) {
-    bytes_ -= it->bytes;
-    index_.erase(it->key);
-    entries_.erase(it);
+    entries_.Evict(
+        [this] {
+            return entries_.Count() > 1 && (entries_.Count() > maxEntries_ || entries_.Bytes() > maxBytes_);
+        },
+        [](const Entry&) { return true; });
+    return &entry.picture;
 }
 
 void TextCache::ForgetFont(Handle font) {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        auto next = std::next(it);
-        if (it->font == font) Erase(it);
-        it = next;
-    }
+    entries_.EraseIf([font](const Entry& entry) { return entry.font == font; });
 }
 
 void TextCache::Clear() {
-    while (!entries_.empty()) Erase(entries_.begin());
+    entries_.Clear();
 }
 
 }  // namespace platform::detail

@@ -4,12 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "platform/handle.h"
+#include "platform/lru_cache.h"
 #include "platform/raster/picture.h"
 
 namespace platform::detail {
@@ -29,23 +28,18 @@ class TextCache {
                               TextPicture picture);
     void ForgetFont(Handle font);
     void Clear();
-    std::size_t Count() const { return entries_.size(); }
+    std::size_t Count() const { return entries_.Count(); }
 
   private:
     struct Entry {
-        std::string key;
         Handle font;
         TextPicture picture;
-        std::size_t bytes;
     };
     static std::string Key(Handle font, std::uint32_t colour, const std::string& text);
-    void Erase(std::list<Entry>::iterator it);
 
     std::size_t maxEntries_;
     std::size_t maxBytes_;
-    std::size_t bytes_ = 0;
-    std::list<Entry> entries_;  // most recently used first
-    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    LruCache<std::string, Entry> entries_;
 };
 
 }  // namespace platform::detail

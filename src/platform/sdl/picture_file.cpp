@@ -7,12 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <list>
-#include <map>
 #include <vector>
 
 #include "platform/internal.h"
 #include "platform/jobs/background_jobs.h"
+#include "platform/lru_cache.h"
 #include "platform/sdl/surface_picture.h"
 
 namespace platform::detail {
@@ -86,38 +85,20 @@ bool ReadPngSize(const std::string& path, int* width, int* height) {
     return true;
 }
 
-struct Kept {
-    std::string path;
-    std::shared_ptr<PictureFile> file;
-    std::size_t bytes;
-};
-
-// Kept pictures, most recently opened first.
+// Kept pictures. Over budget, the least recently opened pictures nobody holds go first.
 struct Store {
-    std::list<Kept> kept;
-    std::map<std::string, std::list<Kept>::iterator> byPath;
-    std::size_t bytes = 0;
+    LruCache<std::string, std::shared_ptr<PictureFile>> kept;
 
     std::shared_ptr<PictureFile> Find(const std::string& path) {
-        auto it = byPath.find(path);
-        if (it == byPath.end()) return nullptr;
-        kept.splice(kept.begin(), kept, it->second);
-        return it->second->file;
+        std::shared_ptr<PictureFile>* file = kept.Find(path);
+        return file ? *file : nullptr;
     }
 
     void Keep(const std::string& path, std::shared_ptr<PictureFile> file) {
         const std::size_t size = static_cast<std::size_t>(file->Width()) * file->Height() * 4;
-        kept.push_front(Kept{path, std::move(file), size});
-        byPath[path] = kept.begin();
-        bytes += size;
-        // Over budget, the least recently opened pictures nobody holds go first.
-        for (auto it = kept.end(); bytes > kKeptBytes && it != kept.begin();) {
-            --it;
-            if (it->file.use_count() > 1) continue;
-            bytes -= it->bytes;
-            byPath.erase(it->path);
-            it = kept.erase(it);
-        }
+        kept.Insert(path, std::move(file), size);
+        kept.Evict([this] { return kept.Bytes() > kKeptBytes; },
+                   [](const std::shared_ptr<PictureFile>& held) { return held.use_count() == 1; });
     }
 };
 
@@ -190,11 +171,11 @@ void PrefetchPictures() {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     Store& store = TheStore();
-    std::size_t planned = store.bytes;
+    std::size_t planned = store.kept.Bytes();
     for (const std::string& name : names) {
         const std::string path = ResolveDataPath(("pic/" + name).c_str());
         int width = 0, height = 0;
-        if (path.empty() || store.byPath.count(path) != 0 || !ReadPngSize(path, &width, &height)) continue;
+        if (path.empty() || store.kept.Contains(path) || !ReadPngSize(path, &width, &height)) continue;
         const long long area = static_cast<long long>(width) * height;
         if (area > kLargestAhead || planned + static_cast<std::size_t>(area) * 4 > kKeptBytes) continue;
         planned += static_cast<std::size_t>(area) * 4;
@@ -204,9 +185,7 @@ void PrefetchPictures() {
 
 void ForgetPictures() {
     Store& store = TheStore();
-    store.byPath.clear();
-    store.kept.clear();
-    store.bytes = 0;
+    store.kept.Clear();
 }
 
 }  // namespace platform::detail
