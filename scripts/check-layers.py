@@ -28,8 +28,8 @@ ALLOWED = {
     "platform/raster": [],
     "platform/audio": ["platform/jobs"],
     "platform/movie": ["platform/jobs", "platform/raster"],
-    "platform/web": [],
-    "platform/windows": [],
+    "platform/web": ["platform/jobs"],
+    "platform/windows": ["platform/jobs"],
 }
 SDL_FOLDERS = {"platform/sdl"}
 
