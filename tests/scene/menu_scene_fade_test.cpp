@@ -34,11 +34,13 @@ TEST_F(FadeTest, ConstructionSetsTheTitleAfresh) {
     Step(kIdle);
     const auto passes = Finish();
     ASSERT_EQ(passes.size(), 1u);
-    // The looping title music starts during construction, before the first frame.
+    // The looping title music starts during construction, before the first frame: once a visit.
     const auto plays = OfOp(passes[0], "play_sound");
-    ASSERT_EQ(plays.size(), 1u);
-    EXPECT_EQ(plays[0].Get("file"), "sound/pelmark_title.ogg");
-    EXPECT_EQ(plays[0].Get("type"), "loop");
+    ASSERT_EQ(plays.size(), 2u);
+    for (const auto& play : plays) {
+        EXPECT_EQ(play.Get("file"), "sound/pelmark_title.ogg");
+        EXPECT_EQ(play.Get("type"), "loop");
+    }
 }
 
 TEST_F(FadeTest, FadeInTakes16Updates) {
