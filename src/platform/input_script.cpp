@@ -3,8 +3,9 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/words.h"
+
 namespace platform::detail {
-namespace {
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -17,6 +18,8 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
     }
     return words;
 }
+
+namespace {
 
 bool ParseInt(std::string_view text, long long lo, long long hi, int* out) {
     if (text.empty()) return false;

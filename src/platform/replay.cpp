@@ -3,22 +3,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/words.h"
+
 namespace platform::detail {
 namespace {
 
 constexpr std::string_view kHeaderStart = "# pelmark replay";
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 template <typename T>
 bool Number(std::string_view text, T* out, int base = 10) {
@@ -89,7 +79,7 @@ ReplayParse ParseReplay(std::string_view text) {
     if (lines.empty()) return Refuse(1, "empty file: not a replay");
 
     // The version first: a newer format may mean anything after its first line.
-    const std::vector<std::string_view> head = Words(lines[0]);
+    const std::vector<std::string_view> head = SplitWords(lines[0]);
     if (!LooksLikeReplay(text) || head.size() < 3 || head[0] != "#" || head[1] != "pelmark" ||
         head[2] != "replay") {
         return Refuse(1, "not a replay (the first line of a replay is '# pelmark replay " +
@@ -108,7 +98,7 @@ ReplayParse ParseReplay(std::string_view text) {
 
     const int last = static_cast<int>(lines.size());
     const auto isEndLine = [&](int i) {
-        const std::vector<std::string_view> w = Words(lines[static_cast<std::size_t>(i)]);
+        const std::vector<std::string_view> w = SplitWords(lines[static_cast<std::size_t>(i)]);
         return w.size() >= 2 && w[0] == "#" && w[1] == "end";
     };
     for (int i = 1; i + 1 < last; ++i) {
@@ -118,7 +108,7 @@ ReplayParse ParseReplay(std::string_view text) {
     if (!isEndLine(last - 1)) {
         return Refuse(last, "no end line: the replay is truncated (the recording did not finish)");
     }
-    const std::vector<std::string_view> tail = Words(lines.back());
+    const std::vector<std::string_view> tail = SplitWords(lines.back());
     std::uint32_t check = 0;
     if (tail.size() != 5 || !Number(tail[2], &result.passes) || result.passes < 0 || tail[3] != "check" ||
         tail[4].size() != 8 || !Number(tail[4], &check, 16)) {
