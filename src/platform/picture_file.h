@@ -34,7 +34,8 @@ void PrefetchPictures();
 // Forgets every kept picture (shutdown).
 void ForgetPictures();
 
-// Decodes a whole picture file now: ARGB pixels, or an empty picture on failure.
+// Decodes a whole picture file now: ARGB pixels, or an empty picture when the file is damaged or
+// its header asks for more than the game decodes (picture_header.h; warned about once).
 raster::Picture DecodePictureFile(const std::string& path);
 
 }  // namespace platform::detail

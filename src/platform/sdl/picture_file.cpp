@@ -4,14 +4,19 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/internal.h"
 #include "platform/jobs/background_jobs.h"
 #include "platform/lru_cache.h"
+#include "platform/picture_header.h"
 #include "platform/sdl/surface_picture.h"
 
 namespace platform::detail {
@@ -19,8 +24,6 @@ namespace {
 
 // Every picture the game ships, decoded, is about 16 MiB; the budget leaves room for other data.
 constexpr std::size_t kKeptBytes = 32u << 20;
-// A header asking for more than this is not decoded ahead (it is still decoded when loaded).
-constexpr long long kLargestAhead = 4096LL * 4096LL;
 
 class DecodedFile final : public PictureFile {
   public:
@@ -67,22 +70,30 @@ class PendingFile final : public PictureFile {
     std::shared_ptr<BackgroundJob> job_;
 };
 
-// The width and height in a PNG header, or false when the file does not start like a PNG.
-bool ReadPngSize(const std::string& path, int* width, int* height) {
-    unsigned char head[24];
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
-    const auto be32 = [](const unsigned char* p) {
-        return (static_cast<unsigned long>(p[0]) << 24) | (static_cast<unsigned long>(p[1]) << 16) |
-               (static_cast<unsigned long>(p[2]) << 8) | p[3];
-    };
-    const unsigned long w = be32(head + 16), h = be32(head + 20);
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
+// A picture that is not decoded (its header asks for too much): a handle that draws nothing.
+class RefusedFile final : public PictureFile {
+  public:
+    const raster::Picture* Get() override { return nullptr; }
+};
+
+// One warning per file and reason, however often the game loads it.
+void WarnOnce(const std::string& name, const char* why) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::string>> warned;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!warned.emplace(name, why).second) return;
+    std::fprintf(stderr, "pelmark: picture %s: %s; it is drawn as nothing\n", name.c_str(), why);
+}
+
+// The header of the picture file at path and the file's length; nothing when it cannot be read.
+std::optional<PictureHeader> ReadHeaderOfFile(const std::string& path, long long* fileBytes) {
+    unsigned char head[kPictureHeaderBytes];
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    *fileBytes = static_cast<long long>(in.tellg());
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    return ReadPictureHeader(head, static_cast<std::size_t>(in.gcount()));
 }
 
 // Kept pictures. Over budget, the least recently opened pictures nobody holds go first.
@@ -113,6 +124,33 @@ std::shared_ptr<PictureFile> OpenPng(const std::string& path, int width, int hei
     return file;
 }
 
+// Decodes an open stream positioned at a picture file's start; name names the file in warnings.
+raster::Picture DecodePicture(SDL_RWops* file, const std::string& name) {
+    if (file == nullptr) return {};
+    // The header is checked on the very bytes decoded: the file may have changed since it was opened.
+    unsigned char head[kPictureHeaderBytes];
+    const std::size_t got = SDL_RWread(file, head, 1, sizeof head);
+    const std::optional<PictureHeader> header = ReadPictureHeader(head, got);
+    if (!header) {
+        WarnOnce(name, "not a PNG or BMP picture");
+        return {};
+    }
+    if (const char* why = PictureRefusal(*header, SDL_RWsize(file))) {
+        WarnOnce(name, why);
+        return {};
+    }
+    if (SDL_RWseek(file, 0, RW_SEEK_SET) != 0) return {};
+    SDL_Surface* loaded = IMG_LoadTyped_RW(file, 0, header->format == PictureFormat::kPng ? "PNG" : "BMP");
+    raster::Picture picture;
+    // A decoder that made up a size of its own is not trusted with its pixels either.
+    if (loaded != nullptr && loaded->w == header->width && loaded->h == header->height) {
+        picture = PictureFromSurface(loaded);
+    }
+    if (loaded != nullptr) SDL_FreeSurface(loaded);
+    if (picture.Width() == 0) WarnOnce(name, "damaged");
+    return picture;
+}
+
 }  // namespace
 
 raster::Picture PictureFromSurface(SDL_Surface* surface) {
@@ -135,9 +173,10 @@ raster::Picture PictureFromSurface(SDL_Surface* surface) {
 }
 
 raster::Picture DecodePictureFile(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    raster::Picture picture = PictureFromSurface(loaded);
-    if (loaded != nullptr) SDL_FreeSurface(loaded);
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) return {};
+    raster::Picture picture = DecodePicture(file, path);
+    SDL_RWclose(file);
     return picture;
 }
 
@@ -145,9 +184,17 @@ std::shared_ptr<PictureFile> OpenPictureFile(const std::string& path) {
     Store& store = TheStore();
     if (std::shared_ptr<PictureFile> kept = store.Find(path)) return kept;
     std::shared_ptr<PictureFile> file;
-    int width = 0, height = 0;
-    if (ReadPngSize(path, &width, &height)) {
-        file = OpenPng(path, width, height);
+    long long fileBytes = 0;
+    const std::optional<PictureHeader> header = ReadHeaderOfFile(path, &fileBytes);
+    if (!header) {
+        WarnOnce(path, "not a PNG or BMP picture");
+        return nullptr;
+    }
+    if (const char* why = PictureRefusal(*header, fileBytes)) {
+        WarnOnce(path, why);
+        file = std::make_shared<RefusedFile>();
+    } else if (header->format == PictureFormat::kPng) {
+        file = OpenPng(path, static_cast<int>(header->width), static_cast<int>(header->height));
     } else {
         raster::Picture picture = DecodePictureFile(path);
         if (picture.Width() == 0) return nullptr;
@@ -174,12 +221,15 @@ void PrefetchPictures() {
     std::size_t planned = store.kept.Bytes();
     for (const std::string& name : names) {
         const std::string path = ResolveDataPath(("pic/" + name).c_str());
-        int width = 0, height = 0;
-        if (path.empty() || store.kept.Contains(path) || !ReadPngSize(path, &width, &height)) continue;
-        const long long area = static_cast<long long>(width) * height;
-        if (area > kLargestAhead || planned + static_cast<std::size_t>(area) * 4 > kKeptBytes) continue;
-        planned += static_cast<std::size_t>(area) * 4;
-        store.Keep(path, OpenPng(path, width, height));
+        if (path.empty() || store.kept.Contains(path)) continue;
+        long long fileBytes = 0;
+        const std::optional<PictureHeader> header = ReadHeaderOfFile(path, &fileBytes);
+        // A refused picture is left for its load to warn about.
+        if (!header || header->format != PictureFormat::kPng || PictureRefusal(*header, fileBytes)) continue;
+        const std::size_t bytes = static_cast<std::size_t>(header->width * header->height) * 4;
+        if (planned + bytes > kKeptBytes) continue;
+        planned += bytes;
+        store.Keep(path, OpenPng(path, static_cast<int>(header->width), static_cast<int>(header->height)));
     }
 }
 
