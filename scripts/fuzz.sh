@@ -1,6 +1,7 @@
 #!/bin/sh
-# Fuzzes the GIF movie decoder, the input-script parser and the Ogg Vorbis loading path with
-# libFuzzer for a bounded time each (default 60 s), in a separate clang build (build-fuzz/).
+# Fuzzes the GIF movie decoder, the input-script parser, the Ogg Vorbis loading path and picture
+# files (header check and decode, as the game loads them) with libFuzzer for a bounded time each
+# (default 60 s), in a separate clang build (build-fuzz/).
 # Seed corpora are made here from the test data and small generated files; any crash or hang the
 # fuzzer finds is written to tests/fuzz/regressions/<target>/ (replayed by ctest in every build)
 # and the script exits 1.
@@ -19,12 +20,12 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CC" -
   -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DPELMARK_FUZZ=ON -DPELMARK_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log"; exit 1; }
-cmake --build "$BUILD" -j2 --target fuzz_gif fuzz_input_script fuzz_ogg
+cmake --build "$BUILD" -j2 --target fuzz_gif fuzz_input_script fuzz_ogg fuzz_picture
 
 # Seed corpora.
 CORPUS=$BUILD/corpus
 rm -rf "$CORPUS"
-mkdir -p "$CORPUS/gif" "$CORPUS/input_script" "$CORPUS/ogg"
+mkdir -p "$CORPUS/gif" "$CORPUS/input_script" "$CORPUS/ogg" "$CORPUS/picture"
 cp "$ROOT"/tests/*/*.input "$CORPUS/input_script/"
 printf '0 mouse -5 700\n1 press left\n1 press key:255\n2 pads 4\n3 press pad:4:31\n# end\n9 release pad:4:31\n' \
   >"$CORPUS/input_script/pads.input"
@@ -57,13 +58,31 @@ for spec in "1 8000 0.05" "2 22050 0.1" "2 44100 0.02"; do
 done
 rm -f "$CORPUS/tone.wav"
 cp "$ROOT/assets/sound/water.ogg" "$CORPUS/ogg/"
+# The game's own pictures, and small ones in the other pixel layouts the decoders take.
+cp "$ROOT"/assets/pic/*.png "$CORPUS/picture/"
+$PY - "$CORPUS/picture" <<'PY'
+import sys
+from PIL import Image
+out = sys.argv[1]
+im = Image.new("RGBA", (9, 7))
+for x in range(9):
+    for y in range(7):
+        im.putpixel((x, y), (x * 28, y * 36, (x * y) % 256, (x + y) * 16))
+im.save(out + "/rgba.png")
+im.convert("P").save(out + "/palette.png")
+im.convert("L").save(out + "/grey.png")
+im.convert("L").convert("I").save(out + "/grey16.png")
+im.convert("RGB").save(out + "/rgb.bmp")
+im.convert("P").save(out + "/palette.bmp")
+PY
 
 STATUS=0
-for target in gif input_script ogg; do
+for target in gif input_script ogg picture; do
   case $target in
     gif) MAXLEN=4096 ;;
     input_script) MAXLEN=4096 ;;
     ogg) MAXLEN=16384 ;;
+    picture) MAXLEN=65536 ;;
   esac
   ARTIFACTS=$ROOT/tests/fuzz/regressions/$target/
   mkdir -p "$ARTIFACTS" "$BUILD/found/$target"
