@@ -16,11 +16,11 @@ class CConfigScene : public CBaseScene {
     static constexpr int kTrackCount = 5;
 
   protected:
-    int titleFont;
-    int listFont;
-    int tracks[kTrackCount];
-    int selected;
-    bool playing;
+    int titleFont{0};
+    int listFont{0};
+    int tracks[kTrackCount]{};
+    int selected{0};
+    bool playing{false};
 };
 
 // The tracks in list order: file names, and list lines of title, spaces and credit (UTF-8 here;

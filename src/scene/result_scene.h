@@ -18,11 +18,11 @@ class CResultScene : public CBaseScene {
     // The button's hit area is open: a pointer on its edge is outside.
     static bool PointerOnButton();
 
-    int headlineImages[3];  // title, failed, success
-    int buttonImages[3];    // normal, pointer on it, pointer on it with the left button held
-    int wallImage;
-    int frameCount;
-    int missionBadges[3];  // 30, 70, 100
-    int rankImages[3];     // C, B, A
-    int effectSounds[3];   // drum roll, dan, child
+    int headlineImages[3]{};  // title, failed, success
+    int buttonImages[3]{};    // normal, pointer on it, pointer on it with the left button held
+    int wallImage{0};
+    int frameCount{0};
+    int missionBadges[3]{};  // 30, 70, 100
+    int rankImages[3]{};     // C, B, A
+    int effectSounds[3]{};   // drum roll, dan, child
 };

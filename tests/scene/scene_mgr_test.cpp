@@ -27,8 +27,8 @@ public:
 
     eScene id;
     std::vector<eScene> requests;
-    int untouched;  // deliberately not initialised by the constructor
-    double untouchedDouble;
+    int untouched{0};  // not set by the constructor: a fresh scene has its initialiser's value
+    double untouchedDouble{0};
     int Untouched() const { return untouched; }
     double UntouchedDouble() const { return untouchedDouble; }
     int BackImage() const { return backImage; }
@@ -76,7 +76,7 @@ TEST_F(SceneMgrTest, LastRequestOfAFrameWins) {
     EXPECT_EQ(Current(mgr)->id, eScene_Config);
 }
 
-TEST_F(SceneMgrTest, EverySwitchBuildsAFreshZeroedScene) {
+TEST_F(SceneMgrTest, EverySwitchBuildsAFreshScene) {
     CSceneMgr mgr(MakeLoggingScene, eScene_Menu);
     for (eScene next : {eScene_Game, eScene_Menu, eScene_Menu}) {
         Current(mgr)->untouched = 1234;
