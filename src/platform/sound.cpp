@@ -112,10 +112,6 @@ void StopOutput() {
     s.deviceOpen = false;
 }
 
-// Longest sound decoded in the background; anything claiming more is decoded now, as it arrives, so
-// a damaged length field can never make us reserve memory for hours of sound.
-constexpr std::int64_t kMaxBackgroundFrames = std::int64_t{15} * 60 * 48000;
-
 std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
     AudioState& s = State();
     if (!s.backgroundDecoder) return audio::LoadVorbisIntoMemory(path);
@@ -123,7 +119,9 @@ std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
     std::int64_t frames = 0;
     auto decoder = audio::OpenVorbisDecoder(path, &rate, &frames);
     if (!decoder) return nullptr;
-    if (frames <= 0 || frames > kMaxBackgroundFrames) return audio::DecodeIntoMemory(*decoder, rate, frames);
+    // A claim longer than a memory sound may be is decoded now, as it arrives, and cut there.
+    if (frames <= 0 || frames > audio::kLongestMemorySound)
+        return audio::DecodeIntoMemory(*decoder, rate, frames);
     auto data = audio::MakePendingMemorySound(rate, frames);
     s.backgroundDecoder->Submit(data, std::move(decoder));
     return data;

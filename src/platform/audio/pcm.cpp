@@ -37,24 +37,29 @@ void FillFromDecoder(const std::shared_ptr<SoundData>& data, PcmDecoder& decoder
         const int got = decoder.Read(&data->pcm[static_cast<std::size_t>(done) * 2], want);
         if (got <= 0) break;
         done += got;
-        data->framesReady.store(done, std::memory_order_release);
+        data->PublishReady(done);
     }
     // A stream that ends early leaves the rest silent (unless nobody holds the sound any more).
     if (data.use_count() > 1)
         std::fill(data->pcm.begin() + static_cast<std::ptrdiff_t>(done) * 2, data->pcm.end(),
                   std::int16_t{0});
-    data->framesReady.store(data->frames, std::memory_order_release);
+    data->PublishReady(data->frames);
 }
 
-std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames) {
+std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames,
+                                            std::int64_t longestFrames) {
     PcmSamples pcm;
-    if (expectedFrames > 0) pcm.reserve(static_cast<std::size_t>(expectedFrames) * 2);
+    if (expectedFrames > 0 && expectedFrames <= longestFrames) {
+        pcm.reserve(static_cast<std::size_t>(expectedFrames) * 2);
+    }
     constexpr int kChunk = 4096;
     std::int16_t chunk[kChunk * 2];
-    for (;;) {
-        const int got = decoder.Read(chunk, kChunk);
+    for (std::int64_t done = 0; done < longestFrames;) {
+        const int got =
+            decoder.Read(chunk, static_cast<int>(std::min<std::int64_t>(kChunk, longestFrames - done)));
         if (got <= 0) break;
         pcm.insert(pcm.end(), chunk, chunk + got * 2);
+        done += got;
     }
     return FromSamples(std::move(pcm), rate);
 }

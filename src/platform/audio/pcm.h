@@ -2,9 +2,11 @@
 // Sound data as the mixer sees it: 16-bit stereo frames at the sound's own rate, either held in
 // memory or read from a decoder while playing. Free of SDL and of any file format.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -56,14 +58,39 @@ struct SoundData {
     std::atomic<std::int64_t> framesReady{0};
 
     std::int64_t ReadyFrames() const { return framesReady.load(std::memory_order_acquire); }
+    // Decoder side: frames up to `frames` are filled in; wakes whoever waits for them.
+    void PublishReady(std::int64_t frames) {
+        {
+            std::lock_guard lock(readyMutex_);
+            framesReady.store(frames, std::memory_order_release);
+        }
+        readyChanged_.notify_all();
+    }
+    // Blocks until frame `frame` is filled in (mixing on demand, which must hear every sample).
+    void WaitUntilReady(std::int64_t frame) const {
+        if (frame < ReadyFrames()) return;
+        std::unique_lock lock(readyMutex_);
+        readyChanged_.wait(lock, [&] { return frame < ReadyFrames(); });
+    }
 
     bool Streamed() const { return static_cast<bool>(openStream); }
+
+  private:
+    mutable std::mutex readyMutex_;
+    mutable std::condition_variable readyChanged_;
 };
+
+// The longest sound held in memory: 15 minutes at 48 kHz (165 MiB). A file's header can claim any
+// length, and a tiny file of near-silence can decode to hours; a sound is cut here (stream it
+// instead), and a longer claim is never trusted with a reservation.
+inline constexpr std::int64_t kLongestMemorySound = std::int64_t{15} * 60 * 48000;
 
 // Whole-sound helpers, used by loaders and tests.
 std::shared_ptr<SoundData> MakeMemorySound(const std::vector<std::int16_t>& stereoPcm, int rate);
-// Reads a decoder to its end into a memory sound (the same samples a stream of it would give).
-std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames);
+// Reads a decoder to its end, or to longestFrames, into a memory sound (the same samples a stream
+// of it would give). expectedFrames is the file's claim, only a hint.
+std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames,
+                                            std::int64_t longestFrames = kLongestMemorySound);
 // A memory sound of `frames` frames (none ready yet) that FillFromDecoder completes.
 std::shared_ptr<SoundData> MakePendingMemorySound(int rate, std::int64_t frames);
 // Decodes into a pending sound, publishing frames as they arrive; stops early once nobody but the

@@ -23,7 +23,8 @@ class VorbisDecoder final : public PcmDecoder {
         }
         open_ = true;
         const vorbis_info* info = ov_info(&file_, -1);
-        if (!info || info->channels < 1 || info->rate <= 0) return false;
+        // The header's rate may be up to 2^32 - 1; no sound card or mixer rate comes near the bound.
+        if (!info || info->channels < 1 || info->rate <= 0 || info->rate > kHighestRate) return false;
         rate_ = static_cast<int>(info->rate);
         const ogg_int64_t total = ov_pcm_total(&file_, -1);
         frames_ = total > 0 ? total : 0;
@@ -63,6 +64,7 @@ class VorbisDecoder final : public PcmDecoder {
     std::int64_t frames_ = 0;
 
   private:
+    static constexpr long kHighestRate = 768000;
     static constexpr int kChunkFrames = 1024;
     OggVorbis_File file_{};
     bool open_ = false;
