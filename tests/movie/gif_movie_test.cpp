@@ -186,6 +186,17 @@ TEST_F(GifMovieTest, DamagedFilesFailOrStopAtTheLastGoodFrame) {
     movie->Play();
     EXPECT_EQ(movie->Pixels()[0], Argb(1)) << "and it can start over";
 
+    // A frame of far more pixels than a movie may have is damage too (it would take seconds to
+    // decode, at every loop): the movie ends on the frame before it.
+    const std::string oversized = Path("oversized.gif");
+    ASSERT_TRUE(giftest::WriteGif(oversized, 4, 3, {Solid(4, 3, 1, 10), Solid(2048, 1024, 2, 10)}));
+    movie = GifMovie::Open(oversized);
+    ASSERT_TRUE(movie);
+    movie->Play();
+    Present(*movie, 60);
+    EXPECT_EQ(movie->Status(), 0);
+    EXPECT_EQ(movie->Pixels()[0], Argb(1));
+
     struct Case {
         const char* name;
         std::string data;

@@ -131,7 +131,12 @@ GifFrames::Decoded GifFrames::ReadImage(int disposal, int delay, int transparent
                                         const std::atomic<bool>& cancel) {
     if (DGifGetImageDesc(gif_) == GIF_ERROR) return Fail();
     const GifImageDesc& desc = gif_->Image;
-    if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > 65535 || desc.Height > 65535) return Fail();
+    // A frame may stick out of the screen, but decoding one of up to 65535 x 65535 pixels to show a
+    // corner of it would take seconds a picture, again at every loop.
+    if (desc.Width <= 0 || desc.Height <= 0 ||
+        static_cast<long long>(desc.Width) * desc.Height > kMaxPixels) {
+        return Fail();
+    }
 
     // The part of the frame that lies on the screen.
     const int x0 = std::max(0, desc.Left), y0 = std::max(0, desc.Top);
