@@ -10,7 +10,7 @@ BackgroundDecoder::~BackgroundDecoder() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        for (Job& job : jobs_) job.data->framesReady.store(job.data->frames, std::memory_order_release);
+        for (Job& job : jobs_) job.data->PublishReady(job.data->frames);
         jobs_.clear();
     }
     wake_.notify_all();

@@ -1,9 +1,7 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "platform/audio/stream_reader.h"
 
@@ -65,7 +63,7 @@ struct Mixer::Voice {
             // A sound still being decoded in the background: mixing on demand (headless runs) waits
             // for its frames, so every run gives the same samples; the sound card's mix never waits
             // and plays silence instead (the decoder is far ahead of real time, so it never has to).
-            while (onDemand && nextIndex >= data->ReadyFrames()) std::this_thread::yield();
+            if (onDemand) data->WaitUntilReady(nextIndex);
             if (nextIndex < data->ReadyFrames()) {
                 out[0] = data->pcm[static_cast<std::size_t>(nextIndex) * 2];
                 out[1] = data->pcm[static_cast<std::size_t>(nextIndex) * 2 + 1];
@@ -176,7 +174,9 @@ void Mixer::WorkerLoop() {
         }
         live.clear();
         lock.lock();
-        if (!busy) workerWake_.wait_for(lock, std::chrono::milliseconds(5));
+        // Asleep until a play starts or a mix leaves a ring wanting more.
+        if (!busy) workerWake_.wait(lock, [this] { return workerStop_ || workerKicked_; });
+        workerKicked_ = false;
     }
 }
 
@@ -203,6 +203,7 @@ VoiceId Mixer::Start(const std::shared_ptr<const SoundData>& data, const VoiceSe
         if (voice->reader && streaming_ == Streaming::Worker) {
             std::lock_guard wlock(workerMutex_);
             readers_.push_back(voice->reader);
+            workerKicked_ = true;
         }
         voices_.push_back(std::move(voice));
     }
@@ -262,6 +263,7 @@ void Mixer::SetLoopStart(VoiceId id, std::int64_t loopStart) {
 
 void Mixer::Mix(std::int16_t* out, int frames) {
     std::vector<std::unique_ptr<Voice>> finished;
+    bool wantFill = false;
     {
         std::lock_guard lock(mutex_);
         const bool onDemand = streaming_ == Streaming::OnDemand;
@@ -275,6 +277,17 @@ void Mixer::Mix(std::int16_t* out, int frames) {
             for (int i = 0; i < n * 2; ++i) out[done * 2 + i] = Saturate(accumulator_[i]);
             done += n;
         }
+        if (streaming_ == Streaming::Worker) {
+            wantFill = std::any_of(voices_.begin(), voices_.end(),
+                                   [](const auto& v) { return v->reader && v->reader->WantsFill(); });
+        }
+    }
+    if (wantFill) {
+        {
+            std::lock_guard lock(workerMutex_);
+            workerKicked_ = true;
+        }
+        workerWake_.notify_all();
     }
     // Finished voices (and their stream readers) are freed outside the lock.
 }

@@ -71,6 +71,7 @@ class Mixer {
     std::condition_variable workerWake_;
     std::vector<std::weak_ptr<StreamReader>> readers_;
     bool workerStop_ = false;
+    bool workerKicked_ = false;  // a ring may want topping up
     std::thread worker_;
 };
 
