@@ -3,8 +3,10 @@
 #include "platform/raster/blend.h"
 
 // GCC on x86-64 Linux builds each loop twice, for AVX2 and for the baseline, and picks one when the
-// game starts; elsewhere the one portable build is used.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+// game starts; elsewhere the one portable build is used. Not under ThreadSanitizer: the picking
+// runs before the sanitizer's runtime is up, and the instrumented picker crashes before main.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__)
 #define PELMARK_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define PELMARK_ROW_CLONES

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Everything built with ThreadSanitizer (the "tsan" preset, build-tsan/), then the whole test suite
+# under it, including the random-input soak (PELMARK_TSAN_SOAK_FRAMES, default 20000 frames, a few
+# minutes). Any race report fails the run; tests/tsan.supp silences only reports inside system
+# libraries, each with the reason it is not ours.
+# Usage: scripts/ci-tsan.sh [extra ctest arguments]
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+SOAK_FRAMES=${PELMARK_TSAN_SOAK_FRAMES:-20000}
+cmake --preset tsan -DPELMARK_SOAK_FRAMES="$SOAK_FRAMES"
+cmake --build --preset tsan -j2
+ctest --preset tsan -j2 --no-tests=error "$@"
