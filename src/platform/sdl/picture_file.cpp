@@ -118,7 +118,18 @@ Store& TheStore() {
     return store;
 }
 
+// SDL shares one SDL_PixelFormat per format among all surfaces, made by whichever thread first
+// needs it. The ARGB format of every picture and text is made here, on the game thread, before the
+// first background decode, and kept: otherwise a decode could make it on its worker, and the game
+// thread would read a format whose writes it never synchronised with (SDL's own lock guards only
+// the list).
+void HoldArgbFormat() {
+    static SDL_PixelFormat* const held = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    (void)held;
+}
+
 std::shared_ptr<PictureFile> OpenPng(const std::string& path, int width, int height) {
+    HoldArgbFormat();
     auto file = std::make_shared<PendingFile>(path, width, height);
     RunInBackground(file->Job());
     return file;
