@@ -12,7 +12,7 @@ namespace platform::detail {
 inline constexpr int kGameWidth = 480;
 inline constexpr int kGameHeight = 640;
 
-SDL_Window* GetWindow();
+SDL_Window* GetWindow();  // window.cpp
 
 // ---- input (input.cpp) ----
 // Headless runs read this instead of the devices.
@@ -31,11 +31,13 @@ bool RecorderClose();
 // A start that failed leaves no replay behind.
 void RecorderDiscard();
 
-// ---- window (system.cpp) ----
+// ---- window (window.cpp) ----
 void ToggleFullscreen();
-// F12: the frame on show, at the game's own 480x640, into the user's data folder's screenshots/.
-void SaveScreenshotNow();
 int ScreenWidth();
 int ScreenHeight();
+
+// ---- start, shutdown, present (system.cpp) ----
+// F12: the frame on show, at the game's own 480x640, into the user's data folder's screenshots/.
+void SaveScreenshotNow();
 
 }  // namespace platform::detail
