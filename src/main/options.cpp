@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/input_script.h"
@@ -293,12 +294,14 @@ bool ReadInputFile(HeadlessRun& run, std::string* error) {
             run.options.seedGiven = true;
         }
         if (!run.framesGiven) run.frames = replay.passes;
+        run.options.inputCommands = replay.commands;
         return true;
     }
-    const platform::detail::ScriptParse parse = platform::detail::ParseInputScript(text);
+    platform::detail::ScriptParse parse = platform::detail::ParseInputScript(text);
     if (!parse.ok) {
         *error = path + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
         return false;
     }
+    run.options.inputCommands = std::move(parse.commands);
     return true;
 }

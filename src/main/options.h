@@ -34,5 +34,6 @@ std::string UsageText(Program program);
 
 // Reads the --input script or the replay before anything runs, so a bad file is named at once: a
 // replay gives its seed (unless --seed was given) and its number of passes (unless --frames was).
-// False with "FILE:LINE: what" in `error`.
+// Its commands go into run.options, so the platform does not read the file again (a pipe can be
+// read only once). False with "FILE:LINE: what" in `error`.
 bool ReadInputFile(HeadlessRun& run, std::string* error);

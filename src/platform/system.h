@@ -1,7 +1,10 @@
 #pragma once
 // Window set-up, start/shutdown and the per-frame calls of the frame loop.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/input_script.h"
 
 namespace platform {
 
@@ -15,8 +18,12 @@ struct StartOptions {
     bool headless = false;  // offscreen video, no audio device, no pacing
     unsigned seed = 0;      // random seed; 0 = seed from the time (real game)
     bool seedGiven = false;
-    std::string dataDir;                                   // non-empty: read pic/ and sound/ from here only
-    std::string inputScript;                               // scripted input or replay, instead of the devices
+    std::string dataDir;      // non-empty: read pic/ and sound/ from here only
+    std::string inputScript;  // scripted input or replay, instead of the devices
+    // The script's commands when the caller has read and checked inputScript already (the programs
+    // do, to name a bad line before anything runs): the file is not read a second time, so a
+    // script given as a pipe plays too.
+    std::optional<std::vector<detail::ScriptCommand>> inputCommands;
     std::string traceFile;                                 // JSON Lines trace
     std::vector<std::string> traceOps;                     // empty = default selection
     std::vector<std::pair<int, std::string>> screenshots;  // pass index -> PNG path

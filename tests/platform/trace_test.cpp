@@ -1,6 +1,9 @@
 // The headless trace, in process and from the runner; the runner's screenshots and its refusal of
 // bad scripts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -49,7 +52,10 @@ void StartTracing(const fs::path& file, std::vector<std::string> ops) {
 TEST(Trace, EventsOfSetUpGoIntoFrameZeroAndEachPassEndsOneLine) {
     const fs::path file = TempPath("shape.jsonl");
     StartTracing(file, {});
-    platform::trace::Event("play_sound").Str("file", "sound/a \"b\".ogg").Int("volume", 255).Num("scale", 1.0);
+    platform::trace::Event("play_sound")
+        .Str("file", "sound/a \"b\".ogg")
+        .Int("volume", 255)
+        .Num("scale", 1.0);
     platform::trace::Event("draw_image").Str("file", "left out by default");
     for (int pass = 0; pass < 3; ++pass) {
         platform::Present();
@@ -95,12 +101,13 @@ TEST(Trace, OffWithoutATraceFile) {
 
 TEST(HeadlessRunner, WritesOneTraceLinePerPassAndTheScreenshotsAsked) {
     const fs::path trace = TempPath("run.jsonl");
-    const fs::path shot = TempPath("shot.png");      // the last pass: taken at shutdown
-    const fs::path early = TempPath("early.png");    // taken at the next pass's present
+    const fs::path shot = TempPath("shot.png");    // the last pass: taken at shutdown
+    const fs::path early = TempPath("early.png");  // taken at the next pass's present
     std::string output;
-    const int status = RunCommand(std::string(PELMARK_HEADLESS_BIN) + " --frames 30 --trace " + trace.string() +
-                                      " --screenshot 29:" + shot.string() + " --screenshot 5:" + early.string(),
-                                  &output);
+    const int status =
+        RunCommand(std::string(PELMARK_HEADLESS_BIN) + " --frames 30 --trace " + trace.string() +
+                       " --screenshot 29:" + shot.string() + " --screenshot 5:" + early.string(),
+                   &output);
     ASSERT_EQ(status, 0) << output;
     const auto lines = ReadLines(trace);
     ASSERT_EQ(lines.size(), 30u);
@@ -127,12 +134,38 @@ TEST(HeadlessRunner, ABadScriptLineStopsTheRunWithItsLineNumber) {
     const fs::path script = TempPath("bad.input");
     std::ofstream(script) << "0 mouse 10 10\n# fine so far\n5 press lefty\n";
     std::string output;
-    EXPECT_EQ(RunCommand(std::string(PELMARK_HEADLESS_BIN) + " --frames 5 --input " + script.string(), &output), 2);
+    EXPECT_EQ(
+        RunCommand(std::string(PELMARK_HEADLESS_BIN) + " --frames 5 --input " + script.string(), &output), 2);
     EXPECT_NE(output.find(script.string() + ":3:"), std::string::npos) << output;
     fs::remove(script);
 
     output.clear();
     EXPECT_EQ(RunCommand(std::string(PELMARK_HEADLESS_BIN) + " --frames x", &output), 2) << output;
+}
+
+TEST(HeadlessRunner, AScriptFromAPipeIsReadOnce) {
+    // A pipe can be read only once: the runner checks the script and the game plays the same text.
+    const fs::path pipe = TempPath("script.fifo");
+    const fs::path trace = TempPath("pipe.jsonl");
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string output;
+    const int status =
+        RunCommand("(printf '3 press s\\n' > " + pipe.string() + ") </dev/null >/dev/null 2>&1 & " +
+                       PELMARK_HEADLESS_BIN + " --frames 10 --trace-ops change_scene --input " +
+                       pipe.string() + " --trace " + trace.string(),
+                   &output);
+    EXPECT_EQ(status, 0) << output;
+    bool toSoundRoom = false;
+    for (const std::string& line : ReadLines(trace)) {
+        toSoundRoom = toSoundRoom || line.find(R"("to":"CConfigScene")") != std::string::npos;
+    }
+    EXPECT_TRUE(toSoundRoom) << "S pressed from pass 3 on takes the title to the sound room";
+    // Had the runner never opened the pipe, its writer would still wait for a reader: be one.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader >= 0) ::close(reader);
+    fs::remove(pipe);
+    fs::remove(trace);
 }
 
 }  // namespace
