@@ -1,4 +1,7 @@
-// The play scene driven update by update in-process, with the input counters set by hand.
+// The play scene driven update by update in-process; the input of each update is counted into the
+// counters by the game's own rule.
+#include "scene/game_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,13 +10,13 @@
 #include <vector>
 
 #include "base/input.h"
+#include "main/pass_driver.h"
 #include "object/object_mgr.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "platform/system.h"
-#include "scene/game_scene.h"
 
 namespace {
 
@@ -40,10 +43,11 @@ constexpr int kFirstPlayFrame = 121;
 constexpr int kSentinel = -7;
 
 class GameSceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         StartHeadlessPlatformOnce();
         ResetInput();
+        input = {};
         // As before every game: the title has released everything.
         platform::ReleaseAllImages();
         platform::ReleaseAllSounds();
@@ -55,8 +59,9 @@ protected:
         ResetInput();
     }
 
-    // Runs the next update (numbered from 0) and, unless told otherwise, its draw.
+    // Runs the next update (numbered from 0) with `input` counted, and, unless told otherwise, its draw.
     void Step(bool draw = true) {
+        CountInput(input);
         changer.now = updates;
         scene->Update();
         if (draw) scene->Draw();
@@ -73,14 +78,21 @@ protected:
     }
     // Makes the next play frame clear the current mission with a drop of its own.
     void ForceClear() { AddDrop(240, 320)->value = MissionTargets[MissionLevel]; }
-    void Click() { MouseButtonFrames[0] = 1; }
-    void Release() { MouseButtonFrames[0] = 0; }
+    void Click() { input.left = true; }
+    void Release() { input.left = false; }
+    // The pointer sampled from the next update on, and where the device's pointer stands.
+    void PointAt(int x, int y) {
+        input.x = x;
+        input.y = y;
+        platform::SetPointer(x, y);
+    }
     std::pair<int, int> Pointer() {
         int x = 0, y = 0;
         platform::ReadPointer(&x, &y);
         return {x, y};
     }
 
+    PassInput input;  // held from update to update until changed
     RecordingChanger changer;
     std::unique_ptr<CGameScene> scene;
     int updates = 0;
@@ -124,8 +136,8 @@ TEST_F(GameSceneTest, DropsSpawnEverySixtyPlayFramesInTheLanesLeftRightCentre) {
         int update;
         int low, high;
     };
-    const Lane lanes[] = {{121, 40, 160},  {181, 320, 430}, {241, 160, 320},
-                          {301, 40, 160},  {361, 320, 430}, {421, 160, 320}};
+    const Lane lanes[] = {{121, 40, 160}, {181, 320, 430}, {241, 160, 320},
+                          {301, 40, 160}, {361, 320, 430}, {421, 160, 320}};
     RunUntil(kFirstPlayFrame);
     for (const Lane& lane : lanes) {
         while (updates <= lane.update) {
@@ -173,21 +185,18 @@ TEST_F(GameSceneTest, ShotCooldownBoundaries) {
 }
 
 TEST_F(GameSceneTest, AHeldButtonFiresOnlyOnTheFirstFrameOfThePress) {
-    RunUntil(kFirstPlayFrame);
-    for (int held = 2; held < 100; ++held) {
-        MouseButtonFrames[0] = held;  // pressed before the game proper began
-        Step();
-    }
+    RunUntil(kFirstPlayFrame - 1);
+    Click();  // pressed in the last update of the countdown, then held
+    Step();
+    for (int held = 2; held < 100; ++held) Step();
     EXPECT_EQ(scene->shotCooldown, 60.0 + 98);
 }
 
 TEST_F(GameSceneTest, ClicksEscapeAndPointerAreIgnoredDuringTheCountdown) {
+    input.keys = {platform::key::kEscape};  // held from the start
     for (int u = 0; u <= 120; ++u) {
-        Click();
-        KeyFrames[platform::key::kEscape] = 1 + u;
-        MouseX = -10;
-        MouseY = -50;
-        platform::SetPointer(-10, -50);
+        input.left = u % 2 == 0;  // a fresh click every other update
+        PointAt(-10, -50);
         Step();
         EXPECT_EQ(Pointer(), std::make_pair(-10, -50)) << "update " << u;
     }
@@ -200,7 +209,7 @@ TEST_F(GameSceneTest, ClicksEscapeAndPointerAreIgnoredDuringTheCountdown) {
 TEST_F(GameSceneTest, EscapeInPlayAsksForTheTitleStopsTheMusicAndFinishesTheUpdate) {
     RunUntil(kFirstPlayFrame + 5);
     ASSERT_EQ(platform::SoundStatus(scene->Music()), 1) << "music started in the first play frame";
-    KeyFrames[platform::key::kEscape] = 1;
+    input.keys = {platform::key::kEscape};
     Step();
     ASSERT_EQ(changer.calls.size(), 1u);
     EXPECT_EQ(changer.calls[0], std::make_pair(kFirstPlayFrame + 5, eScene_Menu));
@@ -224,16 +233,12 @@ TEST_F(GameSceneTest, PointerIsPulledBackWithTheSampledPositionInEveryCheck) {
     };
     RunUntil(kFirstPlayFrame);
     for (const Case& c : cases) {
-        MouseX = c.x;
-        MouseY = c.y;
-        platform::SetPointer(c.x, c.y);
+        PointAt(c.x, c.y);
         Step();
         EXPECT_EQ(Pointer(), std::make_pair(c.endX, c.endY)) << c.x << ", " << c.y;
     }
     // The next play frame samples (-10, -30) and finishes the job.
-    MouseX = -10;
-    MouseY = -30;
-    platform::SetPointer(-10, -30);
+    PointAt(-10, -30);
     Step();
     EXPECT_EQ(Pointer(), std::make_pair(0, -30));
 }
@@ -309,12 +314,10 @@ TEST_F(GameSceneTest, TheThirdClearEndsTheGameAtOnce) {
     // The ending: nothing moves, nothing reacts, and the result is asked for 58 updates later.
     std::vector<std::pair<double, double>> positions;
     for (const auto& object : scene->objectMgr.objects) positions.emplace_back(object->x, object->y);
+    input.keys = {platform::key::kEscape};
     while (changer.calls.empty() && updates < endUpdate + 100) {
-        Click();
-        KeyFrames[platform::key::kEscape] += 1;
-        MouseX = -10;
-        MouseY = 900;
-        platform::SetPointer(-10, 900);
+        input.left = !input.left;  // a fresh click every other update
+        PointAt(-10, 900);
         Step();
         EXPECT_EQ(Pointer(), std::make_pair(-10, 900));
     }
