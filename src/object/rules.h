@@ -3,6 +3,8 @@
 // shots and fragments turn an angle into a velocity that never points down.
 #include <cmath>
 
+#include "platform/portable_math.h"
+
 // π as the game has always used it; every angle of the play field is worked out with this value.
 inline constexpr double kFieldPi = 3.1415926535898;
 
@@ -15,7 +17,7 @@ inline bool Overlap(double ax, double ay, int aRadius, double bx, double by, int
     // The distance is at least the larger of |dx| and |dy|, so this early answer is exact and spares
     // the power for every pair that is plainly apart.
     if (std::fabs(dx) >= reach || std::fabs(dy) >= reach) return false;
-    return reach > std::pow(dx * dx + dy * dy, 0.5);
+    return reach > platform::math::Pow(dx * dx + dy * dy, 0.5);
 }
 
 // Heading of a velocity in radians, counter-clockwise from +x with y pointing up.

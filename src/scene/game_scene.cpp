@@ -6,6 +6,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/movie.h"
+#include "platform/portable_math.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 
@@ -115,7 +116,7 @@ void CGameScene::PlayFrame() {
 
     objectMgr.Update();
 
-    launcherX = 240.0 + 228.0 * std::sin(timeLeft / 20.0);
+    launcherX = 240.0 + 228.0 * platform::math::Sin(timeLeft / 20.0);
 
     if (objectMgr.clearedCount != lastClearedCount) {
         // Two missions cleared in one manager update earn one bonus and one cue.

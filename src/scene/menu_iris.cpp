@@ -1,9 +1,9 @@
 #include "scene/menu_iris.h"
 
-#include <cmath>
+#include "platform/portable_math.h"
 
 double IrisOpening(int fadeAlpha) {
-    return std::cos(fadeAlpha * (1.0 / 256) * 1.5707963267949);
+    return platform::math::Cos(fadeAlpha * (1.0 / 256) * 1.5707963267949);
 }
 
 IrisShape IrisAt(double c) {

@@ -5,6 +5,7 @@
 
 #include "base/input.h"
 #include "platform/graphics.h"
+#include "platform/portable_math.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "scene/menu_iris.h"
@@ -150,7 +151,8 @@ void CMenuScene::MakeRippleTick() {
         platform::ReleaseHandle(ripple->echoSound);
         ripple->echoSound = platform::DuplicateSound(TitleHandles.water, 3);
         const int octave = platform::Random(3) - 2;  // a quarter, half, one or two times the pitch
-        platform::SetSoundFrequency(ripple->echoSound, static_cast<int>(44100 * std::pow(2.0, octave)));
+        platform::SetSoundFrequency(ripple->echoSound,
+                                    static_cast<int>(44100 * platform::math::Pow(2.0, octave)));
         platform::PlaySound(ripple->echoSound, PlayType::Once, true);
 
         for (RippleSatellite& satellite : ripple->satellites) {
