@@ -42,6 +42,7 @@ int RunPelmark(const platform::StartOptions& options, long maxPasses, const Loop
     if (!StartPlatform(options)) {
         // Reporting this as success would hide a broken set-up from the player and from scripts.
         std::fprintf(stderr, "pelmark: cannot start: %s\n", platform::StartError().c_str());
+        platform::ReportStartFailure(platform::StartError());
         platform::Shutdown();
         return 1;
     }

@@ -21,13 +21,18 @@ bool IsSafeGameFileName(std::string_view file) {
 
 namespace {
 std::string WithSlash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir += '/';
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     return dir;
 }
 }  // namespace
 
-std::vector<std::string> DataSearchDirs(const std::string& exeDir, const std::string& dataDir) {
+std::vector<std::string> DataSearchDirs(const std::string& exeDir, const std::string& dataDir,
+                                        DataLayout layout) {
     if (!dataDir.empty()) return {WithSlash(dataDir)};
+    if (layout == DataLayout::kBesideExecutable) {
+        if (exeDir.empty()) return {""};
+        return {WithSlash(exeDir), ""};
+    }
     std::vector<std::string> dirs{""};
     if (!exeDir.empty()) {
         dirs.push_back(WithSlash(exeDir) + "../share/pelmark/");

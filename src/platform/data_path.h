@@ -11,10 +11,21 @@ namespace platform::detail {
 // A game file name must stay inside the data directories: relative, no ".." component, not empty.
 bool IsSafeGameFileName(std::string_view file);
 
+// How a build lays its data out: installed Unix-style (<prefix>/bin and <prefix>/share/pelmark), or
+// unpacked from the Windows zip with pic/, sound/ and fonts/ beside the executable.
+enum class DataLayout { kUnix, kBesideExecutable };
+#ifdef _WIN32
+inline constexpr DataLayout kThisSystemLayout = DataLayout::kBesideExecutable;
+#else
+inline constexpr DataLayout kThisSystemLayout = DataLayout::kUnix;
+#endif
+
 // The directories searched, in order ("" = the working directory). With a data directory given,
-// only that one; otherwise the working directory, then <exe>/../share/pelmark, <exe>/data and the
-// directories fixed at build time.
-std::vector<std::string> DataSearchDirs(const std::string& exeDir, const std::string& dataDir);
+// only that one. Otherwise, for kUnix: the working directory, then <exe>/../share/pelmark,
+// <exe>/data and the directories fixed at build time; for kBesideExecutable: the executable's own
+// folder first (a shortcut may start the game anywhere), then the working directory.
+std::vector<std::string> DataSearchDirs(const std::string& exeDir, const std::string& dataDir,
+                                        DataLayout layout = kThisSystemLayout);
 
 // First dir + file for which `exists` holds; "" when none does or the name is not safe.
 std::string ResolveDataPathIn(std::string_view file, const std::vector<std::string>& dirs,

@@ -1,12 +1,12 @@
 #include "platform/font_face.h"
 
-#ifdef __EMSCRIPTEN__
+#include "platform/shipped_fonts.h"
+#if PELMARK_SHIPPED_FONTS
 #include "platform/internal.h"
-#include "platform/web/web_platform.h"
 #else
 #include <fontconfig/fontconfig.h>
-#endif
 #include <strings.h>
+#endif
 
 #include <climits>
 #include <cstdlib>
@@ -38,10 +38,10 @@ const FaceAlias kAliases[] = {
     {"MS Gothic", {"IPAGothic", "IPAexGothic"}},
 };
 
-#ifdef __EMSCRIPTEN__
-// The browser has no fontconfig: the page ships the families' files (src/platform/web/font_lookup.cpp).
+#if PELMARK_SHIPPED_FONTS
+// No fontconfig in the browser or on Windows: the build ships the families' files beside the game.
 bool FindFamily(const std::string& family, bool, FontFile* out) {
-    const char* file = web::ShippedFontFile(family);
+    const char* file = ShippedFontFile(family);
     const std::string path = file != nullptr ? ResolveDataPath(file) : std::string();
     if (path.empty()) return false;
     out->path = path;
@@ -121,7 +121,7 @@ std::vector<std::string> FaceFamilies(const char* face) {
 }
 
 std::vector<FontFile> ResolveFace(const char* face, bool bold) {
-#ifndef __EMSCRIPTEN__
+#if !PELMARK_SHIPPED_FONTS
     static std::once_flag init;
     std::call_once(init, [] { FcInit(); });
 #endif

@@ -42,6 +42,9 @@ void SetStartOptions(const StartOptions& options);
 // 0 on success, -1 on failure. StartError() then names the cause in one line.
 int Start();
 const std::string& StartError();
+// Tells the player that Start failed where stderr is seen by nobody: the windowed game on Windows
+// shows a message box. Everywhere else the caller's line on stderr is enough.
+void ReportStartFailure(const std::string& message);
 // 0 when everything the run was asked to write (replay, trace, screenshots, WAV file) was written
 // whole; -1 otherwise, each loss having been named on stderr.
 int Shutdown();

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/data_path.h"
 
@@ -39,6 +40,21 @@ TEST(DataPath, WorkingDirectoryFirstThenDataDirectories) {
     EXPECT_EQ(ResolveDataPathIn("pic/a.png", dirs, exists), "/opt/game/bin/data/pic/a.png");
     EXPECT_EQ(ResolveDataPathIn("pic/b.png", dirs, exists), "pic/b.png");
     EXPECT_EQ(ResolveDataPathIn("pic/c.png", dirs, exists), "");
+}
+
+TEST(DataPath, TheWindowsZipKeepsItsDataBesideTheExecutable) {
+    using platform::detail::DataLayout;
+    // SDL gives Windows folders with a backslash at the end; none is added after it.
+    const auto dirs = DataSearchDirs("C:\\Games\\Pelmark\\", "", DataLayout::kBesideExecutable);
+    ASSERT_EQ(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0], "C:\\Games\\Pelmark\\");
+    EXPECT_EQ(dirs[1], "");
+    const std::set<std::string> present = {"C:\\Games\\Pelmark\\pic/a.png", "pic/a.png"};
+    const auto exists = [&](const std::string& p) { return present.count(p) > 0; };
+    EXPECT_EQ(ResolveDataPathIn("pic/a.png", dirs, exists), "C:\\Games\\Pelmark\\pic/a.png");
+    EXPECT_EQ(DataSearchDirs("", "", DataLayout::kBesideExecutable), std::vector<std::string>{""});
+    EXPECT_EQ(DataSearchDirs("C:\\x\\", "D:\\data", DataLayout::kBesideExecutable),
+              std::vector<std::string>{"D:\\data/"});
 }
 
 TEST(DataPath, AGivenDataDirectoryIsTheOnlyOne) {

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/font_face.h"
 #include "platform/font_probe.h"
+#include "platform/shipped_fonts.h"
 #include "scene/result_scene_harness.h"
 
 namespace {
@@ -45,6 +46,27 @@ TEST(FontFaces, GameFaceNamesMapToDebianFonts) {
         EXPECT_EQ(files[0].bold, c.boldFile) << (c.face ? c.face : "(null)");
         for (std::size_t i = 1; i < files.size(); ++i) EXPECT_NE(files[i].path, files[0].path);
     }
+}
+
+// The browser and Windows builds ship font files instead of asking fontconfig: for every face the
+// game names, the first family of its chain that they ship must be the file fontconfig picks here,
+// so that text looks the same (and the sound room's credits stand in one column) everywhere.
+TEST(FontFaces, ShippedFontsGiveTheFilesFontconfigPicks) {
+    using platform::detail::ShippedFontFile;
+    const char* faces[] = {nullptr, "メイリオ", "\u041C\uFF33 \u660E\u671D", "ＭＳ 明朝", "MS Gothic", "Unknown"};
+    for (const char* face : faces) {
+        const char* shipped = nullptr;
+        for (const std::string& family : platform::detail::FaceFamilies(face)) {
+            if ((shipped = ShippedFontFile(family)) != nullptr) break;
+        }
+        ASSERT_NE(shipped, nullptr) << (face ? face : "(null)");
+        const auto files = platform::detail::ResolveFace(face, false);
+        ASSERT_FALSE(files.empty());
+        EXPECT_EQ(Basename(shipped), Basename(files[0].path)) << (face ? face : "(null)");
+    }
+    EXPECT_STREQ(ShippedFontFile("ipamincho"), "fonts/ipam.ttf");  // names match whatever their case
+    EXPECT_EQ(ShippedFontFile("IPAMinch"), nullptr);
+    EXPECT_EQ(ShippedFontFile("DejaVu Sans"), nullptr);
 }
 
 class Fonts : public ::testing::Test {

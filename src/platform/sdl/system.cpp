@@ -30,6 +30,9 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_platform.h"
 #endif
+#ifdef _WIN32
+#include "platform/windows/windows_platform.h"
+#endif
 
 namespace platform {
 namespace {
@@ -201,6 +204,14 @@ int Start() {
 
 const std::string& StartError() {
     return S().startError;
+}
+
+void ReportStartFailure(const std::string& message) {
+#ifdef _WIN32
+    if (!S().headless) windows::ShowErrorBox("Pelmark! could not start.\n\n" + message);
+#else
+    (void)message;
+#endif
 }
 
 int Shutdown() {

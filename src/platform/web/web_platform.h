@@ -16,8 +16,4 @@ void Pause(int ms);
 // page gets a click or a key; until then the sounds' time runs on with the frames instead.
 bool AudioRunning();
 
-// The data file of one of the font families shipped with the page ("IPAGothic" ->
-// "fonts/ipag.ttf"), or nullptr for a family the page does not ship.
-const char* ShippedFontFile(const std::string& family);
-
 }  // namespace platform::web
