@@ -8,5 +8,7 @@
 #include_next <features.h>
 #endif
 #endif
+#ifndef hidden
 #define hidden
+#endif
 #endif

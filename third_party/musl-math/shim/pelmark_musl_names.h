@@ -5,6 +5,8 @@
 #ifndef PELMARK_MUSL_NAMES_H
 #define PELMARK_MUSL_NAMES_H
 #undef __FP_FAST_FMA
+/* musl marks its internal helpers hidden; here they are plain (renamed) externals of a static library. */
+#define hidden
 #define sin pelmark_musl_sin
 #define cos pelmark_musl_cos
 #define atan pelmark_musl_atan
