@@ -28,112 +28,23 @@ PACKAGES=(libsdl2 libsdl2-image libsdl2-ttf freetype libogg libvorbis giflib)
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export EMCC_SKIP_SANITY_CHECK=1
 
-log() { printf '[web-deps] %s\n' "$*" >&2; }
-die() { printf '[web-deps] error: %s\n' "$*" >&2; exit 1; }
+DEPS_TAG=web-deps
+DEPS_FORCE=${PELMARK_WEB_FORCE:-}
+# shellcheck source=scripts/lib/debian-source-deps.sh
+source "$ROOT/scripts/lib/debian-source-deps.sh"
 
-for tool in emcc emcmake emar cmake apt-get dpkg-source; do
-  command -v "$tool" >/dev/null || die "$tool not found (apt-get install emscripten dpkg-dev cmake)"
-done
+deps_require_tools emcc emcmake emar cmake apt-get dpkg-source -- "apt-get install emscripten dpkg-dev cmake"
 
-mkdir -p "$PREFIX/stamps" "$WORK"
-
-done_stamp() { echo "$PREFIX/stamps/$1.done"; }
-is_built() {
-  [[ -z "${PELMARK_WEB_FORCE:-}" ]] && [[ -f "$(done_stamp "$1")" ]] &&
-    [[ "$(cat "$(done_stamp "$1")")" == "recipe=$RECIPE" ]]
-}
-
-all_built=1
-for p in "${PACKAGES[@]}"; do is_built "$p" || all_built=0; done
-if [[ $all_built == 1 ]]; then
+if deps_all_built "${PACKAGES[@]}"; then
   log "all libraries present in $PREFIX"
   exit 0
 fi
 
-# ---------------------------------------------------------------------------------------------
-# Sources: a private apt configuration with deb-src lines made from the system's Debian entries.
-# ---------------------------------------------------------------------------------------------
-APTDIR=$WORK/apt
-setup_apt() {
-  mkdir -p "$APTDIR/sources.list.d" "$APTDIR/lists/partial" "$APTDIR/cache/archives/partial" \
-    "$APTDIR/state" "$APTDIR/preferences.d"
-  : >"$APTDIR/sources.list"
-  : >"$APTDIR/sources.list.d/debian-src.sources"
-  local f
-  # deb822 files: keep the Debian stanzas, turn them into source entries.
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $f ]] || continue
-    awk -v RS= -v ORS='\n\n' '
-      /Types:[^\n]*deb/ && /debian-archive-keyring|URIs:[^\n]*\/debian(-security)?\/?(\n|$| )/ {
-        gsub(/Types:[^\n]*/, "Types: deb-src"); print
-      }' "$f" >>"$APTDIR/sources.list.d/debian-src.sources"
-  done
-  # One-line format: keep entries of Debian archives.
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $f ]] || continue
-    awk '$1 == "deb" && $0 ~ /\/debian(-security)?\/? / { $1 = "deb-src"; print }' "$f" >>"$APTDIR/sources.list"
-  done
-  [[ -s "$APTDIR/sources.list" || -s "$APTDIR/sources.list.d/debian-src.sources" ]] ||
-    die "no Debian entries found in /etc/apt to derive deb-src entries from"
-  cat >"$APTDIR/apt.conf" <<EOF
-Dir::Etc::SourceList "$APTDIR/sources.list";
-Dir::Etc::SourceParts "$APTDIR/sources.list.d";
-Dir::Etc::Preferences "$APTDIR/preferences";
-Dir::Etc::PreferencesParts "$APTDIR/preferences.d";
-Dir::State "$APTDIR/state";
-Dir::State::Lists "$APTDIR/lists";
-Dir::State::status "/var/lib/dpkg/status";
-Dir::Cache "$APTDIR/cache";
-APT::Sandbox::User "root";
-EOF
-  export APT_CONFIG=$APTDIR/apt.conf
-  if [[ ! -f "$APTDIR/updated" ]]; then
-    log "updating the private source index"
-    apt-get update -qq -o APT::Get::List-Cleanup=0 >&2
-    touch "$APTDIR/updated"
-  fi
-}
-
-# Unpacks the Debian source of package $1 under $WORK/src and prints its folder.
-fetch_source() {
-  local pkg=$1 dir
-  dir=$(find "$WORK/src/$pkg" -maxdepth 2 -name ".pelmark-source-$pkg" -printf '%h\n' 2>/dev/null | head -n1)
-  if [[ -n $dir ]]; then echo "$dir"; return; fi
-  [[ -n "${APT_CONFIG:-}" ]] || setup_apt
-  mkdir -p "$WORK/src/$pkg"
-  log "fetching the Debian source of $pkg"
-  (cd "$WORK/src/$pkg" && apt-get source -qq "$pkg" >&2)
-  dir=$(find "$WORK/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -n1)
-  [[ -n $dir ]] || die "apt-get source $pkg unpacked nothing"
-  touch "$dir/.pelmark-source-$pkg"
-  echo "$dir"
-}
-
-# ---------------------------------------------------------------------------------------------
-# Builds.
-# ---------------------------------------------------------------------------------------------
 CFLAGS_WEB="-O2"
-cmake_build() {  # name srcdir [cmake args...]
-  local name=$1 src=$2; shift 2
-  local bdir=$WORK/build/$name
-  rm -rf "$bdir"
-  log "building $name"
-  nice -n 19 emcmake cmake -S "$src" -B "$bdir" -G "Unix Makefiles" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS="$CFLAGS_WEB" -DCMAKE_CXX_FLAGS="$CFLAGS_WEB" \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-    -DCMAKE_PREFIX_PATH="$PREFIX" \
-    -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
-    "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
-    -DBUILD_SHARED_LIBS=OFF \
-    "$@" >"$WORK/$name-configure.log" 2>&1 || { tail -n 40 "$WORK/$name-configure.log" >&2; die "configure of $name failed"; }
-  nice -n 19 cmake --build "$bdir" -j "$JOBS" >"$WORK/$name-build.log" 2>&1 ||
-    { tail -n 40 "$WORK/$name-build.log" >&2; die "build of $name failed"; }
-  cmake --install "$bdir" >"$WORK/$name-install.log" 2>&1 ||
-    { tail -n 20 "$WORK/$name-install.log" >&2; die "install of $name failed"; }
-}
-
-mark_built() { echo "recipe=$RECIPE" >"$(done_stamp "$1")"; }
+DEPS_CMAKE=(emcmake cmake)
+DEPS_CMAKE_ARGS=(
+  -DCMAKE_C_FLAGS="$CFLAGS_WEB" -DCMAKE_CXX_FLAGS="$CFLAGS_WEB"
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch")
 
 build_libsdl2() {
   local src; src=$(fetch_source libsdl2)
@@ -183,32 +94,8 @@ build_libvorbis() {
 }
 
 build_giflib() {
-  # giflib builds with a plain Makefile; its library is a handful of C files.
-  local src; src=$(fetch_source giflib)
-  local bdir=$WORK/build/giflib
-  rm -rf "$bdir"; mkdir -p "$bdir"
-  log "building giflib"
-  local f objs=()
-  for f in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray; do
-    [[ -f "$src/$f.c" ]] || continue
-    nice -n 19 emcc $CFLAGS_WEB -c "$src/$f.c" -o "$bdir/$f.o" >>"$WORK/giflib-build.log" 2>&1 ||
-      { tail -n 20 "$WORK/giflib-build.log" >&2; die "build of giflib failed"; }
-    objs+=("$bdir/$f.o")
-  done
-  mkdir -p "$PREFIX/lib" "$PREFIX/include"
-  rm -f "$PREFIX/lib/libgif.a"
-  emar rcs "$PREFIX/lib/libgif.a" "${objs[@]}"
-  install -m 644 "$src/gif_lib.h" "$PREFIX/include/gif_lib.h"
+  build_giflib_with emcc emar $CFLAGS_WEB
 }
 
 # Order matters: SDL2 before its add-ons, freetype before SDL2_ttf, libogg before libvorbis.
-for p in libsdl2 libsdl2-image freetype libsdl2-ttf libogg libvorbis giflib; do
-  if is_built "$p"; then
-    log "$p already in $PREFIX"
-    continue
-  fi
-  "build_$p"
-  mark_built "$p"
-done
-log "done: libraries in $PREFIX/lib"
-ls -1 "$PREFIX/lib"/*.a >&2
+deps_run_recipes libsdl2 libsdl2-image freetype libsdl2-ttf libogg libvorbis giflib
