@@ -5,6 +5,7 @@
 
 #include "main/frame_loop.h"
 #include "main/options.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
     HeadlessRun run = DefaultGameRun();
@@ -15,12 +16,14 @@ int main(int argc, char** argv) {
             return 0;
         case CommandLine::Error:
             std::fprintf(stderr, "pelmark: %s\n%s", error.c_str(), UsageText(Program::Game).c_str());
+            platform::ReportStartFailure(error);
             return 2;
         case CommandLine::Run:
             break;
     }
     if (!ReadInputFile(run, &error)) {
         std::fprintf(stderr, "pelmark: %s\n", error.c_str());
+        platform::ReportStartFailure(error);
         return 2;
     }
     // A session that may be compared with a headless run keeps the sound on the frame clock too, so
