@@ -43,6 +43,7 @@ struct SystemState {
     std::string startError;
     bool started = false;
     bool headless = false;
+    bool pacedHeadless = false;  // a benchmark's headless run, sleeping to the timer like the game
     std::unique_ptr<raster::Canvas> canvas;  // the back buffer: the game draws here
     bool closed = false;
     bool focused = true;
@@ -129,6 +130,7 @@ int Start() {
 #endif
     s.startError.clear();
     s.headless = options.headless;
+    s.pacedHeadless = options.headless && options.paced;
     s.closed = false;
     s.focused = true;
     s.presents = 0;
@@ -185,6 +187,7 @@ int Start() {
     error = detail::OpenWindow(s.headless, options);
     if (!error.empty()) return FailStart(error);
     s.canvas = std::make_unique<raster::Canvas>(detail::ScreenWidth(), detail::ScreenHeight());
+    if (s.pacedHeadless) detail::RestartPacing();
 
     unsigned seed = options.seed;
     if (!options.seedGiven) {
@@ -246,6 +249,7 @@ int Present() {
     if (!s.started) return -1;
     if (s.presents > 0) detail::TakeScreenshotsOf(s.frame, *s.canvas);
     if (!s.headless) detail::ShowFrame(*s.canvas);
+    if (s.pacedHeadless) detail::PaceBeforePresent();  // headless has no vsync: the timer
     if (s.presents > 0) ++s.frame;
     ++s.presents;
     // Once the first frame is out, the pictures the next scenes will ask for decode in the background.
