@@ -8,6 +8,7 @@
 #include "platform/draw_state.h"
 #include "platform/image_table.h"
 #include "platform/internal.h"
+#include "platform/movie_ahead.h"
 #include "platform/picture_file.h"
 #include "platform/raster/resample.h"
 
@@ -80,7 +81,7 @@ Handle LoadMovieImage(const char* file) {
     if (detail::GetCanvas() == nullptr) return kInvalidHandle;
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return kInvalidHandle;
-    std::unique_ptr<movie::GifMovie> m = movie::GifMovie::Open(path);
+    std::unique_ptr<movie::GifMovie> m = detail::OpenMovie(path);
     if (!m) return kInvalidHandle;
     auto image = std::make_unique<Image>();
     image->sheet = std::make_shared<Sheet>();

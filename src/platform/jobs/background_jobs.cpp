@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "platform/jobs/background_priority.h"
@@ -57,6 +58,39 @@ namespace {
 
 void (*threadExitHook)() = nullptr;
 
+// The largest picture the game thread decodes in its idle time: about 6 ms on a slow core.
+constexpr long long kLargestIdleJob = 1 << 20;
+
+// Jobs not yet taken, in the order queued. The worker takes from the front; so does the game
+// thread in its idle time.
+class JobQueue {
+  public:
+    void Push(std::shared_ptr<BackgroundJob> job) { queue_.push_back(std::move(job)); }
+    // The first job not larger than `largest`; larger ones stay for the worker (or for whoever
+    // needs their result first).
+    std::shared_ptr<BackgroundJob> Take(long long largest) {
+        for (auto it = queue_.begin(); it != queue_.end();) {
+            if ((*it)->Done()) {  // finished by whoever needed it first
+                it = queue_.erase(it);
+                continue;
+            }
+            if ((*it)->Pixels() > largest) {
+                ++it;
+                continue;
+            }
+            std::shared_ptr<BackgroundJob> job = std::move(*it);
+            queue_.erase(it);
+            return job;
+        }
+        return nullptr;
+    }
+    bool Empty() const { return queue_.empty(); }
+    void Clear() { queue_.clear(); }
+
+  private:
+    std::deque<std::shared_ptr<BackgroundJob>> queue_;
+};
+
 #ifndef __EMSCRIPTEN__
 class Worker {
   public:
@@ -65,7 +99,7 @@ class Worker {
     void Queue(std::shared_ptr<BackgroundJob> job) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(std::move(job));
+            queue_.Push(std::move(job));
             if (!thread_.joinable()) {
                 stopping_ = false;
                 thread_ = std::thread([this] { Loop(); });
@@ -78,10 +112,15 @@ class Worker {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
-            queue_.clear();
+            queue_.Clear();
         }
         wake_.notify_one();
         if (thread_.joinable()) thread_.join();
+    }
+
+    std::shared_ptr<BackgroundJob> TakeSmall() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return queue_.Take(kLargestIdleJob);
     }
 
   private:
@@ -91,19 +130,18 @@ class Worker {
             std::shared_ptr<BackgroundJob> job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                wake_.wait(lock, [this] { return stopping_ || !queue_.Empty(); });
                 if (stopping_) break;
-                job = std::move(queue_.front());
-                queue_.pop_front();
+                job = queue_.Take(std::numeric_limits<long long>::max());
             }
-            job->RunIfWaiting();
+            if (job) job->RunIfWaiting();
         }
         if (threadExitHook != nullptr) threadExitHook();
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::shared_ptr<BackgroundJob>> queue_;
+    JobQueue queue_;
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -112,16 +150,33 @@ Worker& TheWorker() {
     static Worker worker;
     return worker;
 }
+#else
+JobQueue& TheQueue() {
+    static JobQueue queue;
+    return queue;
+}
 #endif
 
 }  // namespace
 
 void RunInBackground(std::shared_ptr<BackgroundJob> job) {
+    if (!job) return;
 #ifndef __EMSCRIPTEN__
-    if (job) TheWorker().Queue(std::move(job));
+    TheWorker().Queue(std::move(job));
 #else
-    (void)job;
+    TheQueue().Push(std::move(job));
 #endif
+}
+
+bool RunQueuedJobHere() {
+#ifndef __EMSCRIPTEN__
+    std::shared_ptr<BackgroundJob> job = TheWorker().TakeSmall();
+#else
+    std::shared_ptr<BackgroundJob> job = TheQueue().Take(kLargestIdleJob);
+#endif
+    if (!job) return false;
+    job->RunIfWaiting();
+    return true;
 }
 
 void SetBackgroundThreadExitHook(void (*hook)()) {
@@ -131,6 +186,8 @@ void SetBackgroundThreadExitHook(void (*hook)()) {
 void StopBackgroundWork() {
 #ifndef __EMSCRIPTEN__
     TheWorker().Stop();
+#else
+    TheQueue().Clear();
 #endif
 }
 

@@ -14,14 +14,18 @@ namespace platform::detail {
 class BackgroundJob {
   public:
     // `what` names the work for the one line said on stderr should it throw ("decoding pic/x.png").
-    explicit BackgroundJob(std::function<void()> work, std::string what = "a background job")
-        : work_(std::move(work)), what_(std::move(what)) {}
+    // `pixels`: the size of the picture the work decodes, when known (0 = small or unknown); the
+    // game thread takes only jobs up to a bound into the idle time between frames.
+    explicit BackgroundJob(std::function<void()> work, std::string what = "a background job",
+                           long long pixels = 0)
+        : work_(std::move(work)), what_(std::move(what)), pixels_(pixels) {}
 
     // Runs the work here unless it has been started elsewhere, and returns once it is done.
     void Finish();
     bool Done();
     // For the worker: runs the work if nobody has started it yet.
     void RunIfWaiting();
+    long long Pixels() const { return pixels_; }
 
   private:
     enum class State { Waiting, Running, Done };
@@ -36,11 +40,20 @@ class BackgroundJob {
     std::atomic<bool> finished_{false};
     std::function<void()> work_;
     std::string what_;
+    long long pixels_ = 0;
 };
 
 // Queues a job for the background worker, started on first use. Jobs run in the order queued.
-// Without threads (the browser build) nothing runs ahead: each job runs when first finished.
+// Without threads (the browser build) jobs run only in the idle time between frames (RunQueuedJobHere)
+// or when first finished.
 void RunInBackground(std::shared_ptr<BackgroundJob> job);
+// Runs the next queued job that nobody has started yet, here, if it is small enough for the idle
+// time between two frames (a picture of at most about a million pixels). False when there is none.
+// The frame loop calls this while it waits for the next frame: on a machine with one core, or a
+// busy one, the worker below the game thread's priority may get no time at all, and the browser
+// has no worker.
+bool RunQueuedJobHere();
+
 // Called on the worker thread as it ends, for libraries that keep per-thread state (SDL's error text).
 void SetBackgroundThreadExitHook(void (*hook)());
 // Lets the job in hand finish, drops the rest (their owners still run them when they need them)

@@ -69,6 +69,7 @@ bool GifFrames::Open(const std::string& path) {
 }
 
 GifFrames::Decoded GifFrames::Restart(const std::atomic<bool>& cancel) {
+    EnsureSpare();
     Close();
     int error = 0;
     gif_ = DGifOpenFileName(path_.c_str(), &error);
@@ -92,6 +93,17 @@ void GifFrames::Swap(const Decoded& decoded) {
     stale_ = decoded.changed;
 }
 
+void GifFrames::DropSpare() {
+    std::vector<std::uint32_t>().swap(next_);
+}
+
+// A dropped spare comes back as a copy of the picture on show: nothing of it is stale.
+void GifFrames::EnsureSpare() {
+    if (!next_.empty() || shown_.empty()) return;
+    next_ = shown_;
+    stale_ = {};
+}
+
 GifFrames::Decoded GifFrames::Fail() {
     Close();
     return {};
@@ -100,6 +112,7 @@ GifFrames::Decoded GifFrames::Fail() {
 // Reads records up to and including the next image and composes it.
 GifFrames::Decoded GifFrames::Next(const std::atomic<bool>& cancel) {
     if (!gif_) return {};
+    EnsureSpare();
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
     gcb.DelayTime = 0;

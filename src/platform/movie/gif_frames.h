@@ -44,12 +44,16 @@ class GifFrames {
     Decoded Restart(const std::atomic<bool>& cancel);
     // The next picture goes on show; `decoded` is what Next or Restart answered for it (ok).
     void Swap(const Decoded& decoded);
+    // Frees the picture that is not on show (a movie read ahead and set aside holds only the one it
+    // shows); the next Next or Restart makes it again, on whichever thread runs them.
+    void DropSpare();
 
     const std::uint32_t* Shown() const { return shown_.data(); }
 
   private:
     Decoded ReadImage(int disposal, int delay, int transparent, const std::atomic<bool>& cancel);
     Decoded Fail();
+    void EnsureSpare();
     void CatchUp(const PictureRect& covered);
     PictureRect ApplyDisposal();
     void SaveArea(const PictureRect& area);

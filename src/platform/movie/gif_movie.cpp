@@ -29,21 +29,16 @@ class GifMovieImpl final : public GifMovie {
   public:
     ~GifMovieImpl() override { StopWorker(); }
 
-    bool Open(const std::string& path, Decoding decoding) {
-        if (!frames_.Open(path)) return false;
-        // A movie must show at least one picture.
-        const GifFrames::Decoded first = frames_.Next(cancel_);
-        if (!first.ok) return false;
-        frames_.Swap(first);
-        frameEnd_ = first.delay * kTicksPerDelayUnit;
+    void Open(GifStart& start, Decoding decoding) {
+        frames_ = start.TakeFrames();
+        frameEnd_ = start.FirstDelay() * kTicksPerDelayUnit;
         ++version_;
         if (decoding == Decoding::Ahead) StartWorker();
         Request(Job::Next);
-        return true;
     }
 
-    int Width() const override { return frames_.Width(); }
-    int Height() const override { return frames_.Height(); }
+    int Width() const override { return frames_->Width(); }
+    int Height() const override { return frames_->Height(); }
 
     void Play() override {
         if (ended_) Restart();
@@ -67,7 +62,7 @@ class GifMovieImpl final : public GifMovie {
                 if (threaded_) Request(Job::Restart);  // ready for a play-over; never on the game thread
                 break;
             }
-            frames_.Swap(next);
+            frames_->Swap(next);
             frameEnd_ += next.delay * kTicksPerDelayUnit;
             changed = true;
             Request(Job::Next);
@@ -75,7 +70,7 @@ class GifMovieImpl final : public GifMovie {
         if (changed) ++version_;
     }
 
-    const std::uint32_t* Pixels() const override { return frames_.Shown(); }
+    const std::uint32_t* Pixels() const override { return frames_->Shown(); }
     std::uint64_t PictureVersion() const override { return version_; }
 
   private:
@@ -84,7 +79,7 @@ class GifMovieImpl final : public GifMovie {
         if (!inFlight_) Request(Job::Restart);
         const GifFrames::Decoded first = Await();
         if (!first.ok) return;
-        frames_.Swap(first);
+        frames_->Swap(first);
         time_ = 0;
         frameEnd_ = first.delay * kTicksPerDelayUnit;
         ended_ = false;
@@ -93,7 +88,7 @@ class GifMovieImpl final : public GifMovie {
     }
 
     GifFrames::Decoded Run(Job job) {
-        return job == Job::Next ? frames_.Next(cancel_) : frames_.Restart(cancel_);
+        return job == Job::Next ? frames_->Next(cancel_) : frames_->Restart(cancel_);
     }
 
     // Hands `job` to the worker, or does it right here without one. Only one job is ever in flight,
@@ -179,7 +174,7 @@ class GifMovieImpl final : public GifMovie {
     void StopWorker() {}
 #endif
 
-    GifFrames frames_;
+    std::unique_ptr<GifFrames> frames_;
     std::atomic<bool> cancel_{false};  // set only when the movie goes away
     GifFrames::Decoded result_{};
     bool threaded_ = false;
@@ -193,9 +188,35 @@ class GifMovieImpl final : public GifMovie {
 
 }  // namespace
 
+GifStart::GifStart() = default;
+GifStart::~GifStart() = default;
+
+std::unique_ptr<GifFrames> GifStart::TakeFrames() {
+    return std::move(frames_);
+}
+
+std::unique_ptr<GifStart> GifStart::Read(const std::string& path) {
+    auto start = std::unique_ptr<GifStart>(new GifStart);
+    start->frames_ = std::make_unique<GifFrames>();
+    if (!start->frames_->Open(path)) return nullptr;
+    // A movie must show at least one picture.
+    const std::atomic<bool> never{false};
+    const GifFrames::Decoded first = start->frames_->Next(never);
+    if (!first.ok) return nullptr;
+    start->frames_->Swap(first);
+    start->frames_->DropSpare();
+    start->firstDelay_ = first.delay;
+    return start;
+}
+
 std::unique_ptr<GifMovie> GifMovie::Open(const std::string& path, Decoding decoding) {
+    return Open(GifStart::Read(path), decoding);
+}
+
+std::unique_ptr<GifMovie> GifMovie::Open(std::unique_ptr<GifStart> start, Decoding decoding) {
+    if (!start) return nullptr;
     auto movie = std::make_unique<GifMovieImpl>();
-    if (!movie->Open(path, decoding)) return nullptr;
+    movie->Open(*start, decoding);
     return movie;
 }
 

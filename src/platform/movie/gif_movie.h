@@ -8,6 +8,26 @@
 
 namespace platform::movie {
 
+class GifFrames;
+
+// A movie file read up to its first picture: the costly part of opening a movie, which can so be
+// done ahead (on another thread) and the movie opened from it later at almost no cost.
+class GifStart {
+  public:
+    // nullptr when the file is missing or not a readable GIF (when opening it would fail).
+    static std::unique_ptr<GifStart> Read(const std::string& path);
+    ~GifStart();
+
+    // For the movie made from it: the file, positioned after its first picture, which is on show.
+    std::unique_ptr<GifFrames> TakeFrames();
+    int FirstDelay() const { return firstDelay_; }
+
+  private:
+    GifStart();
+    std::unique_ptr<GifFrames> frames_;
+    int firstDelay_ = 0;
+};
+
 class GifMovie {
   public:
     enum class Decoding {
@@ -17,6 +37,8 @@ class GifMovie {
 
     // nullptr when the file is missing or not a readable GIF.
     static std::unique_ptr<GifMovie> Open(const std::string& path, Decoding decoding = Decoding::Ahead);
+    // The same from a file read ahead: exactly the movie Open(path) would have made then.
+    static std::unique_ptr<GifMovie> Open(std::unique_ptr<GifStart> start, Decoding decoding = Decoding::Ahead);
     virtual ~GifMovie() = default;
 
     virtual int Width() const = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +23,58 @@
 namespace platform {
 namespace {
 
+// An opened face: its file, the size asked for, its style and outline.
+struct FaceKey {
+    std::string path;
+    int size = 0;
+    int style = 0;
+    int outline = 0;
+    bool operator==(const FaceKey&) const = default;
+};
+
+// Opening a face reads its file's tables: milliseconds for the big CJK fonts, in the frame in which
+// a scene starts. Faces of released fonts stay open, up to a few, for the next font that asks for
+// the same face at the same size and style (the scenes make the same fonts on every visit).
+constexpr std::size_t kSpareFaces = 8;
+
+std::list<std::pair<FaceKey, TTF_Font*>>& SpareFaces() {
+    static std::list<std::pair<FaceKey, TTF_Font*>> spare;
+    return spare;
+}
+
+void CloseSpareFaces() {
+    for (auto& [key, font] : SpareFaces()) TTF_CloseFont(font);
+    SpareFaces().clear();
+}
+
+void KeepSpareFace(FaceKey key, TTF_Font* font) {
+    if (font == nullptr) return;
+    auto& spare = SpareFaces();
+    spare.emplace_front(std::move(key), font);
+    while (spare.size() > kSpareFaces) {
+        TTF_CloseFont(spare.back().second);
+        spare.pop_back();
+    }
+}
+
+TTF_Font* TakeSpareFace(const FaceKey& key) {
+    auto& spare = SpareFaces();
+    for (auto it = spare.begin(); it != spare.end(); ++it) {
+        if (it->first == key) {
+            TTF_Font* font = it->second;
+            spare.erase(it);
+            return font;
+        }
+    }
+    return nullptr;
+}
+
 struct Face {
     detail::FontFile file;
     bool opened = false;  // tried to open (fill stays nullptr if that failed)
     TTF_Font* fill = nullptr;
     TTF_Font* edge = nullptr;  // the same face with a 1-pixel outline, for the edged types
+    FaceKey fillKey, edgeKey;
 };
 
 struct Font {
@@ -38,8 +86,8 @@ struct Font {
 
     ~Font() {
         for (Face& f : faces) {
-            if (f.fill != nullptr) TTF_CloseFont(f.fill);
-            if (f.edge != nullptr) TTF_CloseFont(f.edge);
+            KeepSpareFace(std::move(f.fillKey), f.fill);
+            KeepSpareFace(std::move(f.edgeKey), f.edge);
         }
     }
 };
@@ -72,20 +120,27 @@ TTF_Font* OpenSized(const std::string& path, int size) {
     return font;
 }
 
+// The face at the game's size with this style and outline: a spare one, or opened now.
+TTF_Font* OpenStyled(const FaceKey& key) {
+    if (TTF_Font* spare = TakeSpareFace(key)) return spare;
+    TTF_Font* font = OpenSized(key.path, key.size);
+    if (font == nullptr) return nullptr;
+    TTF_SetFontStyle(font, key.style);
+    if (key.outline != 0) TTF_SetFontOutline(font, key.outline);
+    return font;
+}
+
 bool OpenFace(const Font& font, Face& face) {
     if (face.opened) return face.fill != nullptr;
     face.opened = true;
-    face.fill = OpenSized(face.file.path, font.size);
-    if (face.fill == nullptr) return false;
     // Thickness 7 and above is bold: the family's bold file where it has one, else emboldened.
     const int style = font.bold && !face.file.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
-    TTF_SetFontStyle(face.fill, style);
+    face.fillKey = FaceKey{face.file.path, font.size, style, 0};
+    face.fill = OpenStyled(face.fillKey);
+    if (face.fill == nullptr) return false;
     if (font.edged) {
-        face.edge = OpenSized(face.file.path, font.size);
-        if (face.edge != nullptr) {
-            TTF_SetFontStyle(face.edge, style);
-            TTF_SetFontOutline(face.edge, 1);
-        }
+        face.edgeKey = FaceKey{face.file.path, font.size, style, 1};
+        face.edge = OpenStyled(face.edgeKey);
     }
     return true;
 }
@@ -192,7 +247,9 @@ Handle CreateFont(const char* face, int size, int thickness, int type) {
     font->antialias = type == kFontAntialias || type == kFontAntialiasEdge;
     font->edged = type == kFontEdge || type == kFontAntialiasEdge;
     for (detail::FontFile& file : detail::ResolveFace(face, font->bold)) {
-        font->faces.push_back(Face{std::move(file)});
+        Face added;
+        added.file = std::move(file);
+        font->faces.push_back(std::move(added));
     }
     // The face asked for opens now; its fallbacks only when a text needs them.
     bool any = false;
@@ -233,6 +290,7 @@ void DrawFormattedText(int x, int y, Colour colour, Handle fontHandle, const cha
 void ReleaseAllFonts() {
     Cache().Clear();
     Fonts().Clear();
+    CloseSpareFaces();
 }
 
 namespace detail {

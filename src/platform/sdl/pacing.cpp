@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/jobs/background_jobs.h"
+
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_platform.h"
 #endif
@@ -35,6 +37,16 @@ bool DisplayRunsAt60Hz(SDL_Window* window) {
     return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
 }
 
+// Time left before the next frame is due goes to queued background work (pictures, movies read
+// ahead): the worker, below the game thread's priority, may get no time on a busy or one-core
+// machine. A job starts only with this much time left, so that it ends before the frame is due.
+constexpr auto kIdleJobMargin = std::chrono::milliseconds(8);
+
+void RunJobsWhileIdle(Clock::time_point deadline) {
+    while (deadline - Clock::now() >= kIdleJobMargin && RunQueuedJobHere()) {
+    }
+}
+
 // Sleeps until the next 1/60 s tick of the timer; a loop that fell far behind starts a new origin
 // instead of rushing to catch up.
 void WaitForTimer() {
@@ -52,6 +64,7 @@ void WaitForTimer() {
         p.timerFrames = 0;
         return;
     }
+    RunJobsWhileIdle(deadline);
     std::this_thread::sleep_until(deadline);
 }
 
@@ -68,7 +81,12 @@ void ChoosePacing(SDL_Window* window, SDL_Renderer* renderer) {
 }
 
 void PaceBeforePresent() {
-    if (!P().vsync) WaitForTimer();
+    Pacing& p = P();
+    if (!p.vsync) {
+        WaitForTimer();
+    } else if (p.lastPresent != Clock::time_point{}) {
+        RunJobsWhileIdle(p.lastPresent + kFramePeriod);
+    }
 }
 
 // Some drivers accept vsync but do not wait for it (virtual displays): fall back to the timer.

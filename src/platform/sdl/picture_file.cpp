@@ -52,7 +52,7 @@ class PendingFile final : public PictureFile {
                 decoding->ok = decoding->picture.Width() == width && decoding->picture.Height() == height;
                 if (!decoding->ok) decoding->picture = raster::Picture();
             },
-            std::move(what));
+            std::move(what), static_cast<long long>(width) * height);
     }
 
     const std::shared_ptr<BackgroundJob>& Job() const { return job_; }

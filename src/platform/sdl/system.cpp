@@ -20,6 +20,7 @@
 #include "platform/internal.h"
 #include "platform/jobs/background_jobs.h"
 #include "platform/picture_file.h"
+#include "platform/movie_ahead.h"
 #include "platform/raster/canvas.h"
 #include "platform/run_state.h"
 #include "platform/sdl/pacing.h"
@@ -231,6 +232,7 @@ int Shutdown() {
     detail::DestroyAllImages();
     detail::StopBackgroundWork();
     detail::ForgetPictures();
+    detail::ForgetMovies();
     detail::InputShutdown();
     detail::CloseWindow();
     s.canvas.reset();
@@ -253,7 +255,10 @@ int Present() {
     if (s.presents > 0) ++s.frame;
     ++s.presents;
     // Once the first frame is out, the pictures the next scenes will ask for decode in the background.
-    if (s.presents == 1) detail::PrefetchPictures();
+    if (s.presents == 1) {
+        detail::PrefetchPictures();
+        detail::PrefetchMovies();
+    }
     detail::TickMovies();
     detail::AudioFramePresented();
     if (s.headless || !detail::Options().inputScript.empty()) detail::Script().AdvanceTo(s.frame);

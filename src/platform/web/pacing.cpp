@@ -2,6 +2,7 @@
 // Asyncify unwinds the stack into the browser's event loop until an animation frame arrives.
 #include <emscripten.h>
 
+#include "platform/background_jobs.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -34,6 +35,10 @@ constexpr double kFarBehind = 15 * kPeriod;
 double due = 0.0;  // time the next pass should start
 int unshown = 0;
 
+// The page has no worker thread: queued background work (decoding pictures, reading movies ahead)
+// runs here while the pass waits, when at least this much time is left before the next one.
+constexpr double kIdleJobMargin = 8.0;
+
 }  // namespace
 
 namespace platform::web {
@@ -49,6 +54,8 @@ void WaitForNextTick() {
         ++unshown;
         PelmarkCountPass(0);
         return;
+    }
+    while (due - emscripten_get_now() >= kIdleJobMargin && platform::detail::RunQueuedJobHere()) {
     }
     do {
         now = PelmarkNextAnimationFrame();
