@@ -181,9 +181,19 @@ TEST_F(GifAheadTest, EveryTickShowsWhatAPlainDecodeOfTheWholeFileShows) {
     // Through to the end, over again, a pause across a picture change, and once more from an end.
     const std::vector<Step> script = {{'t', 3},  {'p', 1}, {'t', 60}, {'p', 1}, {'t', 5}, {'s', 1},
                                       {'t', 20}, {'p', 1}, {'t', 40}, {'p', 2}, {'t', 50}};
-    for (Decoding decoding : {Decoding::Ahead, Decoding::OnGameThread}) {
-        SCOPED_TRACE(decoding == Decoding::Ahead ? "ahead" : "on the game thread");
-        auto movie = GifMovie::Open(path, decoding);
+    // Opened from its file, or from the file read ahead up to its first picture (the spare picture
+    // set aside then comes back on whichever thread decodes next).
+    struct Way {
+        const char* name;
+        Decoding decoding;
+        bool readAhead;
+    };
+    for (const Way& way : {Way{"ahead", Decoding::Ahead, false}, Way{"on the game thread", Decoding::OnGameThread, false},
+                           Way{"read ahead, then ahead", Decoding::Ahead, true},
+                           Way{"read ahead, then on the game thread", Decoding::OnGameThread, true}}) {
+        SCOPED_TRACE(way.name);
+        auto movie = way.readAhead ? GifMovie::Open(platform::movie::GifStart::Read(path), way.decoding)
+                                   : GifMovie::Open(path, way.decoding);
         ASSERT_TRUE(movie);
         const std::uint64_t firstVersion = movie->PictureVersion();
         const Seen seen = Play(*movie, script);
