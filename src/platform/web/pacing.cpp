@@ -2,7 +2,7 @@
 // Asyncify unwinds the stack into the browser's event loop until an animation frame arrives.
 #include <emscripten.h>
 
-#include "platform/background_jobs.h"
+#include "platform/jobs/background_jobs.h"
 #include "platform/web/web_platform.h"
 
 namespace {
