@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/background_jobs.h"
+#include "platform/jobs/background_jobs.h"
 #include "platform/internal.h"
 
 namespace platform::detail {
