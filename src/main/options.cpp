@@ -15,12 +15,13 @@
 
 namespace {
 
-bool ParseLong(std::string_view text, long lo, long hi, long* out) {
+// 64 bits whatever `long` is: on Windows `long` has 32, and a bound such as UINT_MAX must not wrap.
+bool ParseLong(std::string_view text, long long lo, long long hi, long long* out) {
     const std::string s(text);
     if (s.empty()) return false;
     char* end = nullptr;
     errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
+    const long long v = std::strtoll(s.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
     *out = v;
     return true;
@@ -67,12 +68,15 @@ const Option kOptions[] = {
      "bad --frames value",
      [](std::string_view v, HeadlessRun& run, std::string*) {
          run.framesGiven = true;
-         return ParseLong(v, 0, LONG_MAX, &run.frames);
+         long long n = 0;
+         if (!ParseLong(v, 0, LONG_MAX, &n)) return false;
+         run.frames = static_cast<long>(n);
+         return true;
      }},
     {"--seed", "N", kHeadless, "seed of the random source (default 1; a replay's own seed)",
      "bad --seed value",
      [](std::string_view v, HeadlessRun& run, std::string*) {
-         long n = 0;
+         long long n = 0;
          if (!ParseLong(v, 0, UINT_MAX, &n)) return false;
          run.options.seed = static_cast<unsigned>(n);
          run.options.seedGiven = run.seedGiven = true;
@@ -130,7 +134,7 @@ const Option kOptions[] = {
      "--screenshot wants F:PATH",
      [](std::string_view v, HeadlessRun& run, std::string*) {
          const std::size_t colon = v.find(':');
-         long n = 0;
+         long long n = 0;
          if (colon == std::string_view::npos || !ParseLong(v.substr(0, colon), 0, INT_MAX, &n) ||
              colon + 1 == v.size()) {
              return false;
@@ -155,7 +159,7 @@ const Option kOptions[] = {
      }},
     {"--volume", "0-100", kGame, "master volume for this run, in percent", "--volume wants 0 to 100",
      [](std::string_view v, HeadlessRun& run, std::string*) {
-         long n = 0;
+         long long n = 0;
          if (!ParseLong(v, 0, 100, &n)) return false;
          run.options.volumeOverride = static_cast<int>(n);
          return true;

@@ -1,0 +1,141 @@
+# The Windows build, cross-compiled on Debian with MinGW-w64 (scripts/build-windows.sh drives it).
+# This one file has two roles:
+#  - as CMAKE_TOOLCHAIN_FILE it names the cross compilers (posix thread model: the game uses
+#    std::thread) and where the Windows libraries are (also used by scripts/build-windows-deps.sh);
+#  - included by the top CMakeLists.txt (PELMARK_WINDOWS_CONFIG set) it defines the library targets
+#    the native build gets from pkg-config, linked statically, so the programs need no DLL beyond
+#    Windows' own, and the rules that pack the zip.
+
+if(DEFINED ENV{PELMARK_WINDOWS_PREFIX} AND NOT PELMARK_WINDOWS_PREFIX)
+  set(PELMARK_WINDOWS_PREFIX "$ENV{PELMARK_WINDOWS_PREFIX}")
+endif()
+if(NOT PELMARK_WINDOWS_PREFIX)
+  set(PELMARK_WINDOWS_PREFIX "$ENV{HOME}/.cache/pelmark-windows-deps")
+endif()
+set(PELMARK_WINDOWS_PREFIX "${PELMARK_WINDOWS_PREFIX}" CACHE PATH
+    "Where scripts/build-windows-deps.sh installed the Windows libraries")
+
+if(NOT PELMARK_WINDOWS_CONFIG)
+  # ---- toolchain ----
+  set(CMAKE_SYSTEM_NAME Windows)
+  set(CMAKE_SYSTEM_PROCESSOR x86_64)
+  set(_mingw x86_64-w64-mingw32)
+  set(CMAKE_C_COMPILER ${_mingw}-gcc-posix)
+  set(CMAKE_CXX_COMPILER ${_mingw}-g++-posix)
+  set(CMAKE_RC_COMPILER ${_mingw}-windres)
+  set(CMAKE_AR ${_mingw}-ar CACHE FILEPATH "")
+  set(CMAKE_RANLIB ${_mingw}-ranlib CACHE FILEPATH "")
+  set(CMAKE_FIND_ROOT_PATH /usr/${_mingw} "${PELMARK_WINDOWS_PREFIX}")
+  set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+  set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+  return()
+endif()
+
+# ---- the game's configuration (after project()) ----
+set(_win_libs SDL2_ttf freetype SDL2_image SDL2main SDL2 vorbisfile vorbis ogg gif)
+foreach(lib ${_win_libs})
+  set(_path "${PELMARK_WINDOWS_PREFIX}/lib/lib${lib}.a")
+  if(NOT EXISTS "${_path}")
+    message(FATAL_ERROR "${_path} is missing: run scripts/build-windows-deps.sh (or set PELMARK_WINDOWS_PREFIX)")
+  endif()
+  set(_win_lib_${lib} "${_path}")
+endforeach()
+# What the static SDL2 needs from Windows itself.
+set(_win_system_libs m kernel32 user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
+
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::SDL2 PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WINDOWS_PREFIX}/include/SDL2;${PELMARK_WINDOWS_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES
+    "${_win_lib_SDL2_ttf};${_win_lib_freetype};${_win_lib_SDL2_image};${_win_lib_SDL2};${_win_system_libs}")
+add_library(PkgConfig::VORBISFILE INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::VORBISFILE PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WINDOWS_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${_win_lib_vorbisfile};${_win_lib_vorbis};${_win_lib_ogg}")
+add_library(GIF::GIF INTERFACE IMPORTED GLOBAL)
+set_target_properties(GIF::GIF PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WINDOWS_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${_win_lib_gif}")
+find_package(Threads REQUIRED)
+
+# Everything linked in: the C++ runtime and winpthreads too, so the zip needs no DLL.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# The fonts the zip ships (the families src/platform/shipped_fonts.cpp names), whole and unchanged,
+# with their licence.
+set(_win_fonts
+  /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+  /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
+  /usr/share/fonts/opentype/ipafont-mincho/ipam.ttf)
+set(_win_font_docs
+  /usr/share/doc/fonts-ipafont-gothic/copyright
+  /usr/share/doc/fonts-ipafont-mincho/copyright)
+foreach(file ${_win_fonts} ${_win_font_docs})
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "${file} is missing: apt-get install fonts-ipafont-gothic fonts-ipafont-mincho")
+  endif()
+endforeach()
+
+# A small tool built for Windows too: how often the system's math library disagrees with the game's.
+add_executable(bench_math_agreement "${CMAKE_SOURCE_DIR}/bench/math_agreement.cpp")
+target_link_libraries(bench_math_agreement PRIVATE pelmark_platform)
+
+# Windows resources for one program: the game's icon and version information.
+function(_pelmark_windows_resources target)
+  set(PELMARK_ICO "${CMAKE_BINARY_DIR}/pelmark.ico")
+  set(PELMARK_RC_NAME "${target}")
+  configure_file("${CMAKE_SOURCE_DIR}/src/platform/windows/pelmark.rc.in" "${CMAKE_BINARY_DIR}/${target}.rc" @ONLY)
+  target_sources(${target} PRIVATE "${CMAKE_BINARY_DIR}/${target}.rc")
+  # The programs live in src/: a target, not a file rule, makes them wait for the icon.
+  add_dependencies(${target} pelmark_icon)
+endfunction()
+
+function(pelmark_windows_zip)
+  set(sizes 16 32 48 64 128 256)
+  set(pngs "")
+  foreach(size ${sizes})
+    list(APPEND pngs "${CMAKE_SOURCE_DIR}/assets/icons/hicolor/${size}x${size}/apps/pelmark.png")
+  endforeach()
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/pelmark.ico"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/src/platform/windows/make_ico.py"
+            "${CMAKE_BINARY_DIR}/pelmark.ico" ${pngs}
+    DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/windows/make_ico.py" ${pngs}
+    COMMENT "Packing the game's icon")
+  add_custom_target(pelmark_icon DEPENDS "${CMAKE_BINARY_DIR}/pelmark.ico")
+  _pelmark_windows_resources(pelmark)
+  _pelmark_windows_resources(pelmark-headless)
+  # The game is a windowed program (no console window); the headless runner stays a console program.
+  set_target_properties(pelmark PROPERTIES WIN32_EXECUTABLE ON)
+
+  set(name "pelmark-${PROJECT_VERSION}-windows-x64")
+  set(stage "${CMAKE_BINARY_DIR}/zip/${name}")
+  set(zip "${CMAKE_BINARY_DIR}/${name}.zip")
+  configure_file("${CMAKE_SOURCE_DIR}/src/platform/windows/README.txt.in" "${CMAKE_BINARY_DIR}/README.txt" @ONLY
+                 NEWLINE_STYLE CRLF)
+  file(GLOB_RECURSE data_files CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")
+  add_custom_command(OUTPUT "${zip}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${CMAKE_BINARY_DIR}/zip"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${stage}/fonts"
+    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:pelmark>" "$<TARGET_FILE:pelmark-headless>"
+            "${CMAKE_BINARY_DIR}/README.txt" "${stage}/"
+    COMMAND "${CMAKE_COMMAND}" -E copy_directory "${CMAKE_SOURCE_DIR}/assets/pic" "${stage}/pic"
+    COMMAND "${CMAKE_COMMAND}" -E copy_directory "${CMAKE_SOURCE_DIR}/assets/sound" "${stage}/sound"
+    COMMAND "${CMAKE_COMMAND}" -E copy ${_win_fonts} "${stage}/fonts/"
+    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-ipafont-gothic/copyright
+            "${stage}/fonts/LICENSE-ipafont-gothic.txt"
+    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-ipafont-mincho/copyright
+            "${stage}/fonts/LICENSE-ipafont-mincho.txt"
+    COMMAND "${CMAKE_COMMAND}" -E copy_directory "${PELMARK_WINDOWS_PREFIX}/share/licenses" "${stage}/licenses"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/third_party/musl-math/COPYRIGHT" "${stage}/licenses/musl.txt"
+    # MinGW-w64's run time and winpthreads, linked in statically.
+    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/mingw-w64-x86-64-dev/copyright "${stage}/licenses/mingw-w64.txt"
+    COMMAND "${CMAKE_COMMAND}" -E rm -f "${zip}"
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${CMAKE_BINARY_DIR}/zip"
+            "${CMAKE_COMMAND}" -E tar cf "${zip}" --format=zip "${name}"
+    DEPENDS pelmark pelmark-headless "${CMAKE_BINARY_DIR}/README.txt" ${data_files} ${_win_fonts} ${_win_font_docs}
+    COMMENT "Packing ${name}.zip")
+  add_custom_target(windows_zip ALL DEPENDS "${zip}")
+endfunction()

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows version of Pelmark! with Debian's MinGW-w64 (posix threads) into
+# build-windows/ and packs build-windows/pelmark-<version>-windows-x64.zip: pelmark.exe (windowed),
+# pelmark-headless.exe (console), pic/, sound/, the IPA fonts with their licence, the libraries'
+# licences and README.txt. Everything is linked statically: no DLL beyond Windows' own is needed.
+# Builds the Windows libraries first when they are not there yet (scripts/build-windows-deps.sh,
+# reused from ~/.cache afterwards).
+#
+#   scripts/build-windows.sh [--install-packages]
+#     --install-packages   apt-get install what the build needs (the MinGW-w64 compilers, dpkg-dev,
+#                          the IPA fonts)
+#   PELMARK_WINDOWS_BUILD=DIR    build folder (default build-windows/)
+#   PELMARK_WINDOWS_PREFIX=DIR   the libraries' prefix (default ~/.cache/pelmark-windows-deps)
+#   PELMARK_WINDOWS_JOBS=N       parallel jobs (default 2)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${PELMARK_WINDOWS_BUILD:-$ROOT/build-windows}
+JOBS=${PELMARK_WINDOWS_JOBS:-2}
+export PELMARK_WINDOWS_PREFIX=${PELMARK_WINDOWS_PREFIX:-$HOME/.cache/pelmark-windows-deps}
+export PELMARK_WINDOWS_JOBS=$JOBS
+
+PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  dpkg-dev cmake python3 fonts-ipafont-gothic fonts-ipafont-mincho)
+if [[ ${1:-} == --install-packages ]]; then
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+elif [[ -n ${1:-} ]]; then
+  echo "usage: scripts/build-windows.sh [--install-packages]" >&2
+  exit 2
+fi
+for tool in x86_64-w64-mingw32-g++-posix cmake python3; do
+  command -v "$tool" >/dev/null ||
+    { echo "build-windows: $tool not found; apt-get install ${PACKAGES[*]} (or pass --install-packages)" >&2; exit 1; }
+done
+
+"$ROOT/scripts/build-windows-deps.sh"
+
+mkdir -p "$BUILD"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DPELMARK_WINDOWS_PREFIX="$PELMARK_WINDOWS_PREFIX" -DPELMARK_BUILD_TESTS=OFF -DPELMARK_BUILD_BENCH=OFF \
+  >"$BUILD/configure.log" 2>&1 || { tail -n 30 "$BUILD/configure.log" >&2; exit 1; }
+cmake --build "$BUILD" -j "$JOBS" --target windows_zip bench_math_agreement
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+zip="$BUILD/pelmark-$version-windows-x64.zip"
+[[ -f $zip ]] || { echo "build-windows: $zip was not produced" >&2; exit 1; }
+printf 'build-windows: %s (%d KiB)\n' "$zip" $(($(stat -c %s "$zip") / 1024))

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Tests the Windows zip under wine and Xvfb (tests/windows/wine_test.sh): its contents and headers,
+# the same trace as the Linux build for a whole scripted game with a visit to the sound room, and
+# the windowed game started, played and closed with real X events.
+#
+#   scripts/test-windows.sh [--install-packages]
+#     --install-packages   apt-get install wine, wine64, Xvfb, xdotool and Python's PIL and numpy
+#   PELMARK_WINDOWS_BUILD=DIR  the Windows build folder (default build-windows/, made by build-windows.sh)
+#   PELMARK_LINUX_BUILD=DIR    the Linux build with pelmark-headless (default build/, made by test.sh)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WIN_BUILD=${PELMARK_WINDOWS_BUILD:-$ROOT/build-windows}
+LINUX_BUILD=${PELMARK_LINUX_BUILD:-$ROOT/build}
+
+PACKAGES=(wine wine64 xvfb xauth x11-utils xdotool python3 python3-pil python3-numpy cmake)
+if [[ ${1:-} == --install-packages ]]; then
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+elif [[ -n ${1:-} ]]; then
+  echo "usage: scripts/test-windows.sh [--install-packages]" >&2
+  exit 2
+fi
+
+zip=$(find "$WIN_BUILD" -maxdepth 1 -name 'pelmark-*-windows-x64.zip' | head -n1)
+[[ -n $zip ]] || { echo "test-windows: no zip in $WIN_BUILD (run scripts/build-windows.sh)" >&2; exit 1; }
+[[ -x $LINUX_BUILD/src/pelmark-headless ]] ||
+  { echo "test-windows: $LINUX_BUILD/src/pelmark-headless missing (run scripts/test.sh)" >&2; exit 1; }
+"$ROOT/tests/windows/wine_test.sh" "$zip" "$LINUX_BUILD/src/pelmark-headless"
