@@ -11,33 +11,14 @@ endif()
 set(PELMARK_WEB_PREFIX "${_web_prefix_default}" CACHE PATH
     "Where scripts/build-web-deps.sh installed the WebAssembly libraries")
 
-set(_web_libs SDL2_ttf freetype SDL2_image SDL2 vorbisfile vorbis ogg gif)
-foreach(lib ${_web_libs})
-  set(_path "${PELMARK_WEB_PREFIX}/lib/lib${lib}.a")
-  if(NOT EXISTS "${_path}")
-    message(FATAL_ERROR "${_path} is missing: run scripts/build-web-deps.sh (or set PELMARK_WEB_PREFIX)")
-  endif()
-  set(_web_lib_${lib} "${_path}")
-endforeach()
-
 # The same target names the native build gets from pkg-config, linked by full path.
-add_library(PkgConfig::SDL2 INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::SDL2 PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WEB_PREFIX}/include/SDL2;${PELMARK_WEB_PREFIX}/include"
-  INTERFACE_LINK_LIBRARIES "${_web_lib_SDL2_ttf};${_web_lib_freetype};${_web_lib_SDL2_image};${_web_lib_SDL2}")
-add_library(PkgConfig::VORBISFILE INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::VORBISFILE PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WEB_PREFIX}/include"
-  INTERFACE_LINK_LIBRARIES "${_web_lib_vorbisfile};${_web_lib_vorbis};${_web_lib_ogg}")
-add_library(GIF::GIF INTERFACE IMPORTED GLOBAL)
-set_target_properties(GIF::GIF PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WEB_PREFIX}/include"
-  INTERFACE_LINK_LIBRARIES "${_web_lib_gif}")
+include(${CMAKE_CURRENT_LIST_DIR}/prefixed_libraries.cmake)
+pelmark_prefixed_libraries("${PELMARK_WEB_PREFIX}" "run scripts/build-web-deps.sh (or set PELMARK_WEB_PREFIX)")
 # No threads in the page (no SharedArrayBuffer needed): streamed sounds decode on the game thread.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 # The fonts the page ships: Debian's IPA fonts (fonts-ipafont-gothic, fonts-ipafont-mincho), the
-# families src/platform/web/font_lookup.cpp names, cut down to the characters in the game's sources
+# families src/platform/shipped_fonts.cpp names, cut down to the characters in the game's sources
 # (web/subset_fonts.py: about 0.5 MB instead of 20 MB, glyphs unchanged).
 set(PELMARK_WEB_FONTS_DIR "${CMAKE_BINARY_DIR}/web-fonts")
 set(_web_fonts

@@ -34,30 +34,12 @@ if(NOT PELMARK_WINDOWS_CONFIG)
 endif()
 
 # ---- the game's configuration (after project()) ----
-set(_win_libs SDL2_ttf freetype SDL2_image SDL2main SDL2 vorbisfile vorbis ogg gif)
-foreach(lib ${_win_libs})
-  set(_path "${PELMARK_WINDOWS_PREFIX}/lib/lib${lib}.a")
-  if(NOT EXISTS "${_path}")
-    message(FATAL_ERROR "${_path} is missing: run scripts/build-windows-deps.sh (or set PELMARK_WINDOWS_PREFIX)")
-  endif()
-  set(_win_lib_${lib} "${_path}")
-endforeach()
-# What the static SDL2 needs from Windows itself.
-set(_win_system_libs m kernel32 user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
-
-add_library(PkgConfig::SDL2 INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::SDL2 PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WINDOWS_PREFIX}/include/SDL2;${PELMARK_WINDOWS_PREFIX}/include"
-  INTERFACE_LINK_LIBRARIES
-    "${_win_lib_SDL2_ttf};${_win_lib_freetype};${_win_lib_SDL2_image};${_win_lib_SDL2};${_win_system_libs}")
-add_library(PkgConfig::VORBISFILE INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::VORBISFILE PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WINDOWS_PREFIX}/include"
-  INTERFACE_LINK_LIBRARIES "${_win_lib_vorbisfile};${_win_lib_vorbis};${_win_lib_ogg}")
-add_library(GIF::GIF INTERFACE IMPORTED GLOBAL)
-set_target_properties(GIF::GIF PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WINDOWS_PREFIX}/include"
-  INTERFACE_LINK_LIBRARIES "${_win_lib_gif}")
+# The libraries under the names the native build gets from pkg-config, with what the static SDL2
+# needs from Windows itself.
+include(${CMAKE_CURRENT_LIST_DIR}/prefixed_libraries.cmake)
+pelmark_prefixed_libraries("${PELMARK_WINDOWS_PREFIX}"
+  "run scripts/build-windows-deps.sh (or set PELMARK_WINDOWS_PREFIX)"
+  m kernel32 user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
 find_package(Threads REQUIRED)
 
 # Everything linked in: the C++ runtime and winpthreads too, so the zip needs no DLL.

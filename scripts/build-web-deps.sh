@@ -53,46 +53,6 @@ build_libsdl2() {
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
 }
 
-build_libsdl2-image() {
-  local src; src=$(fetch_source libsdl2-image)
-  # PNG only, read by the bundled stb_image loader (no libpng/zlib needed).
-  cmake_build SDL2_image "$src" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_VENDORED=OFF \
-    -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
-    -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF \
-    -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
-    -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF \
-    -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
-    -DSDL2_DIR="$PREFIX/lib/cmake/SDL2"
-}
-
-build_freetype() {
-  local src; src=$(fetch_source freetype)
-  cmake_build freetype "$src" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-}
-
-build_libsdl2-ttf() {
-  local src; src=$(fetch_source libsdl2-ttf)
-  cmake_build SDL2_ttf "$src" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
-    -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
-    -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" \
-    -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2" \
-    -DFREETYPE_INCLUDE_DIR_ft2build="$PREFIX/include/freetype2" \
-    -DFREETYPE_INCLUDE_DIR_freetype2="$PREFIX/include/freetype2"
-}
-
-build_libogg() {
-  local src; src=$(fetch_source libogg)
-  cmake_build ogg "$src" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
-}
-
-build_libvorbis() {
-  local src; src=$(fetch_source libvorbis)
-  cmake_build vorbis "$src" -DBUILD_TESTING=OFF \
-    -DOGG_INCLUDE_DIR="$PREFIX/include" -DOGG_LIBRARY="$PREFIX/lib/libogg.a" \
-    -DOgg_DIR="$PREFIX/lib/cmake/Ogg"
-}
-
 build_giflib() {
   build_giflib_with emcc emar $CFLAGS_WEB
 }

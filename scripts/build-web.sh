@@ -24,14 +24,9 @@ export EMCC_SKIP_SANITY_CHECK=1
 
 PACKAGES=(emscripten dpkg-dev cmake fonts-ipafont-gothic fonts-ipafont-mincho python3-fonttools)
 if [[ ${1:-} == --install-packages ]]; then
-  missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  # shellcheck source=scripts/lib/packages.sh
+  source "$ROOT/scripts/lib/packages.sh"
+  install_missing_packages "${PACKAGES[@]}"
 fi
 for tool in emcc emcmake cmake; do
   command -v "$tool" >/dev/null ||

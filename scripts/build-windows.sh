@@ -23,14 +23,9 @@ export PELMARK_WINDOWS_JOBS=$JOBS
 PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   dpkg-dev cmake python3 fonts-ipafont-gothic fonts-ipafont-mincho)
 if [[ ${1:-} == --install-packages ]]; then
-  missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  # shellcheck source=scripts/lib/packages.sh
+  source "$ROOT/scripts/lib/packages.sh"
+  install_missing_packages "${PACKAGES[@]}"
 elif [[ -n ${1:-} ]]; then
   echo "usage: scripts/build-windows.sh [--install-packages]" >&2
   exit 2

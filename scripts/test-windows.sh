@@ -15,14 +15,9 @@ LINUX_BUILD=${PELMARK_LINUX_BUILD:-$ROOT/build}
 
 PACKAGES=(wine wine64 xvfb xauth x11-utils xdotool python3 python3-pil python3-numpy cmake)
 if [[ ${1:-} == --install-packages ]]; then
-  missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  # shellcheck source=scripts/lib/packages.sh
+  source "$ROOT/scripts/lib/packages.sh"
+  install_missing_packages "${PACKAGES[@]}"
 elif [[ -n ${1:-} ]]; then
   echo "usage: scripts/test-windows.sh [--install-packages]" >&2
   exit 2

@@ -9,8 +9,7 @@ title starts fading out, waits until the window shows the play field (most of it
 PLAYFIELD.png, a picture of the play field taken by the Linux headless runner), and then until the
 play field moves (two pictures of it differ). Every wait is for a condition, with a generous limit
 for loaded machines."""
-import ctypes
-import ctypes.util
+import pathlib
 import subprocess
 import sys
 import time
@@ -18,62 +17,30 @@ import time
 import numpy as np
 from PIL import Image
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "smoke"))
+from xshot import grab  # noqa: E402  (the window's pixels, read from the X server)
+
 GAME_W, GAME_H = 480, 640
 START_BUTTON = (240, 440)
-
-
-class XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("pad", ctypes.c_char * 256)]
-
-
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int)]
 
 
 class Window:
     def __init__(self, window):
         self.window = window
-        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
-        x11.XGetImage.restype = ctypes.POINTER(XImage)
-        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x11.XDestroyImage = None  # a macro in Xlib; the image is freed with XFree below
-        x11.XFree.argtypes = [ctypes.c_void_p]
-        self.x11 = x11
-        self.display = x11.XOpenDisplay(None)
-        if not self.display:
-            sys.exit("x_window: cannot open the display")
+        self.last_size = (GAME_W, GAME_H)
 
     def size(self):
-        attrs = XWindowAttributes()
-        if not self.x11.XGetWindowAttributes(self.display, self.window, ctypes.byref(attrs)):
-            sys.exit("x_window: the window is gone")
-        return attrs.width, attrs.height
+        return self.last_size
 
     def pixels(self):
-        """The window's pixels as an RGB array scaled to the game's 480x640."""
-        w, h = self.size()
-        image = self.x11.XGetImage(self.display, self.window, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
+        """The window's pixels as an RGB array scaled to the game's 480x640; None while it cannot be read."""
+        picture = grab(self.window)
+        if picture is None:
             return None
-        img = image.contents
-        if img.bits_per_pixel != 32:
-            sys.exit(f"x_window: {img.bits_per_pixel} bits per pixel; run the X server at depth 24")
-        raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
-        self.x11.XFree(image)
-        bgrx = np.frombuffer(raw, dtype=np.uint8).reshape(h, img.bytes_per_line // 4, 4)[:, :w]
-        rgb = Image.fromarray(np.ascontiguousarray(bgrx[:, :, 2::-1]), "RGB")
-        if (w, h) != (GAME_W, GAME_H):
-            rgb = rgb.resize((GAME_W, GAME_H))
-        return np.asarray(rgb, dtype=np.int16)
+        self.last_size = picture.size
+        if picture.size != (GAME_W, GAME_H):
+            picture = picture.resize((GAME_W, GAME_H))
+        return np.asarray(picture, dtype=np.int16)
 
 
 def close_fraction(a, b, tolerance=24):
