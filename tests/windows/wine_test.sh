@@ -89,7 +89,7 @@ GAME_PID=$!
 WINDOW=$(timeout 300 xdotool search --sync --onlyvisible --name '^Pelmark!$' | head -n 1) || true
 [[ -n $WINDOW ]] || fail "no visible window named Pelmark!"
 echo "wine-test: window $WINDOW"
-/usr/bin/python3 "$HERE/x_window.py" play "$WINDOW" "$TMP/playfield.png" || fail "the click on the start button did not start a moving game"
+PELMARK_X_WINDOW_LAST=$TMP/last_window.png /usr/bin/python3 "$HERE/x_window.py" play "$WINDOW" "$TMP/playfield.png" || fail "the click on the start button did not start a moving game"
 /usr/bin/python3 "$ROOT/tests/smoke/close_window.py" "$WINDOW"
 STATUS=0
 for _ in $(seq 600); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done

@@ -9,6 +9,7 @@ title starts fading out, waits until the window shows the play field (most of it
 PLAYFIELD.png, a picture of the play field taken by the Linux headless runner), and then until the
 play field moves (two pictures of it differ). Every wait is for a condition, with a generous limit
 for loaded machines."""
+import os
 import pathlib
 import subprocess
 import sys
@@ -28,6 +29,7 @@ class Window:
     def __init__(self, window):
         self.window = window
         self.last_size = (GAME_W, GAME_H)
+        self.last_picture = None
 
     def size(self):
         return self.last_size
@@ -38,6 +40,7 @@ class Window:
         if picture is None:
             return None
         self.last_size = picture.size
+        self.last_picture = picture
         if picture.size != (GAME_W, GAME_H):
             picture = picture.resize((GAME_W, GAME_H))
         return np.asarray(picture, dtype=np.int16)
@@ -47,13 +50,22 @@ def close_fraction(a, b, tolerance=24):
     return float(np.mean(np.all(np.abs(a - b) <= tolerance, axis=2)))
 
 
-def wait_for(what, test, limit):
+def wait_for(what, test, limit, win=None):
     end = time.monotonic() + limit
+    focused = time.monotonic()
     while time.monotonic() < end:
         result = test()
         if result is not None:
             return result
+        if win is not None and time.monotonic() - focused > 2:
+            # The game stands still while it has no keyboard focus, and without a window manager
+            # nothing gives the focus back if wine moves it: the test does, as a player would click.
+            subprocess.run(["xdotool", "windowfocus", str(win.window)], check=False)
+            focused = time.monotonic()
         time.sleep(0.05)
+    if win is not None and win.last_picture is not None and os.environ.get("PELMARK_X_WINDOW_LAST"):
+        win.last_picture.save(os.environ["PELMARK_X_WINDOW_LAST"])
+        print(f"x_window: the window's last picture is in {os.environ['PELMARK_X_WINDOW_LAST']}")
     sys.exit(f"x_window: gave up after {limit} s waiting for {what}")
 
 
@@ -69,7 +81,7 @@ def play(window_id, playfield_path):
         p = win.pixels()
         return p if p is not None and p.max() > 40 else None
 
-    title = wait_for("the title to be drawn", drawn, 180)
+    title = wait_for("the title to be drawn", drawn, 180, win)
     print(f"x_window: title drawn; {close_fraction(title, playfield):.0%} of it like the play field")
     w, h = win.size()
     x, y = START_BUTTON[0] * w // GAME_W, START_BUTTON[1] * h // GAME_H
@@ -82,7 +94,7 @@ def play(window_id, playfield_path):
         return p if p is not None and close_fraction(p, title) < 0.7 else None
 
     try:
-        wait_for("the title to fade out after the press", fading, 120)
+        wait_for("the title to fade out after the press", fading, 120, win)
     finally:
         xdotool("mouseup", "1")
     print("x_window: the start button was taken")
@@ -91,14 +103,14 @@ def play(window_id, playfield_path):
         p = win.pixels()
         return p if p is not None and close_fraction(p, playfield) > 0.6 else None
 
-    first = wait_for("the play field", on_playfield, 180)
+    first = wait_for("the play field", on_playfield, 180, win)
     print(f"x_window: play field shown ({close_fraction(first, playfield):.0%} like the Linux picture)")
 
     def moved():
         p = on_playfield()
         return p if p is not None and close_fraction(p, first, tolerance=0) < 0.999 else None
 
-    wait_for("the play field to move", moved, 120)
+    wait_for("the play field to move", moved, 120, win)
     print("x_window: the play field moves")
 
 
