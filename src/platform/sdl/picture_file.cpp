@@ -118,18 +118,32 @@ Store& TheStore() {
     return store;
 }
 
-// SDL shares one SDL_PixelFormat per format among all surfaces, made by whichever thread first
-// needs it. The ARGB format of every picture and text is made here, on the game thread, before the
-// first background decode, and kept: otherwise a decode could make it on its worker, and the game
-// thread would read a format whose writes it never synchronised with (SDL's own lock guards only
-// the list).
-void HoldArgbFormat() {
-    static SDL_PixelFormat* const held = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+// SDL shares one SDL_PixelFormat per packed format among all surfaces, made by whichever thread
+// first needs it (indexed formats are made per surface). A decoder makes its surface in the format
+// of the file (RGB24, ABGR8888, RGB565, ...) and the conversion to ARGB8888 follows. Every packed
+// format is made here, on the game thread, before the first background decode, and kept: otherwise
+// a decode could make one on its worker, and the game thread would read a format whose writes it
+// never synchronised with (SDL's own lock guards only the list).
+void HoldPackedFormats() {
+    static const bool held = [] {
+        static const Uint32 kPacked[] = {
+            SDL_PIXELFORMAT_RGB332,   SDL_PIXELFORMAT_XRGB4444,   SDL_PIXELFORMAT_XBGR4444,
+            SDL_PIXELFORMAT_XRGB1555, SDL_PIXELFORMAT_XBGR1555,   SDL_PIXELFORMAT_ARGB4444,
+            SDL_PIXELFORMAT_RGBA4444, SDL_PIXELFORMAT_ABGR4444,   SDL_PIXELFORMAT_BGRA4444,
+            SDL_PIXELFORMAT_ARGB1555, SDL_PIXELFORMAT_RGBA5551,   SDL_PIXELFORMAT_ABGR1555,
+            SDL_PIXELFORMAT_BGRA5551, SDL_PIXELFORMAT_RGB565,     SDL_PIXELFORMAT_BGR565,
+            SDL_PIXELFORMAT_RGB24,    SDL_PIXELFORMAT_BGR24,      SDL_PIXELFORMAT_XRGB8888,
+            SDL_PIXELFORMAT_RGBX8888, SDL_PIXELFORMAT_XBGR8888,   SDL_PIXELFORMAT_BGRX8888,
+            SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA8888,   SDL_PIXELFORMAT_ABGR8888,
+            SDL_PIXELFORMAT_BGRA8888, SDL_PIXELFORMAT_ARGB2101010};
+        for (const Uint32 format : kPacked) SDL_AllocFormat(format);
+        return true;
+    }();
     (void)held;
 }
 
 std::shared_ptr<PictureFile> OpenPng(const std::string& path, int width, int height) {
-    HoldArgbFormat();
+    HoldPackedFormats();
     auto file = std::make_shared<PendingFile>(path, width, height);
     RunInBackground(file->Job());
     return file;
