@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/jobs/background_jobs.h"
 #include "platform/internal.h"
+#include "platform/jobs/background_jobs.h"
 
 namespace platform::detail {
 namespace {

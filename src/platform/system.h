@@ -36,7 +36,7 @@ struct StartOptions {
     bool rememberSettings = false;
     int fullscreenOverride = -1;  // for this run only: 1 fullscreen, 0 windowed, -1 as remembered
     int volumeOverride = -1;      // for this run only: master volume 0..100, -1 as remembered
-    bool paced = false;  // headless: sleep to 60 frames a second like the real game (benchmarks)
+    bool paced = false;           // headless: sleep to 60 frames a second like the real game (benchmarks)
 };
 void SetStartOptions(const StartOptions& options);
 

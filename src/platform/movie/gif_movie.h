@@ -38,7 +38,8 @@ class GifMovie {
     // nullptr when the file is missing or not a readable GIF.
     static std::unique_ptr<GifMovie> Open(const std::string& path, Decoding decoding = Decoding::Ahead);
     // The same from a file read ahead: exactly the movie Open(path) would have made then.
-    static std::unique_ptr<GifMovie> Open(std::unique_ptr<GifStart> start, Decoding decoding = Decoding::Ahead);
+    static std::unique_ptr<GifMovie> Open(std::unique_ptr<GifStart> start,
+                                          Decoding decoding = Decoding::Ahead);
     virtual ~GifMovie() = default;
 
     virtual int Width() const = 0;
