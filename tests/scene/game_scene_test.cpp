@@ -33,6 +33,15 @@ void StartHeadlessPlatformOnce() {
     ASSERT_TRUE(started) << platform::StartError();
 }
 
+// The platform started for these tests is shut down once they are done, as the game shuts down:
+// what it keeps between scenes (spare font faces, decoded pictures) goes with it.
+class ShutDownPlatformAfterTheTests : public ::testing::Environment {
+  public:
+    void TearDown() override { platform::Shutdown(); }
+};
+[[maybe_unused]] ::testing::Environment* const kShutDownPlatform =
+    ::testing::AddGlobalTestEnvironment(new ShutDownPlatformAfterTheTests);
+
 struct RecordingChanger : ISceneChanger {
     int now = 0;  // the update being run
     std::vector<std::pair<int, eScene>> calls;
