@@ -28,6 +28,7 @@ X_WAITS_DIR=$HERE/../smoke
 . "$X_WAITS_DIR/x_waits.sh"
 XVFB_PID=""
 GAME_PID=""
+GAME_ERR_FILE=game-err.txt  # what the game said, shown when it ends before its window shows
 OTHER_PID=""
 cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true

@@ -41,10 +41,14 @@ window_sum() { $XSHOT sum "$1"; }
 # The game's window as it stays. SDL may replace the first window it opens with another while it
 # chooses how to draw, so a window named NAME only counts once it is mapped, shows a picture the
 # game drew (the window is black until then) and is the same one on two looks in a row. A game
-# (GAME_PID) that ends before that fails the test at once.
+# (GAME_PID) that ends before that fails the test at once, with its exit code and what it said on
+# stderr (GAME_ERR_FILE, when the caller names one).
 _final_window() {
   if [ -n "${GAME_PID:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
-    echo "FAIL: the game ended before it showed its window"
+    _code=0
+    wait "$GAME_PID" 2>/dev/null || _code=$?
+    echo "FAIL: the game ended before it showed its window (exit code $_code)"
+    if [ -n "${GAME_ERR_FILE:-}" ] && [ -f "$GAME_ERR_FILE" ]; then cat "$GAME_ERR_FILE"; fi
     exit 1
   fi
   _now=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
