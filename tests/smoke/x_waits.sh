@@ -20,10 +20,12 @@ wait_until() {
 }
 
 # Starts Xvfb on a display it picks itself (so runs side by side never share one), exports DISPLAY
-# and sets XVFB_PID once the server answers. WORK holds its display.txt.
+# and sets XVFB_PID once the server answers. WORK holds its display.txt. -noreset: by default an X
+# server starts over when its last client leaves, and refuses connections while it does, so a game
+# started just after the previous one closed would find "no display".
 start_xvfb() {
   rm -f "$1/display.txt"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$1/display.txt" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$1/display.txt" >/dev/null 2>&1 &
   XVFB_PID=$!
   wait_until 60 "Xvfb named its display" test -s "$1/display.txt" || return 1
   DISPLAY=":$(cat "$1/display.txt")"

@@ -34,12 +34,15 @@ export WINEPREFIX=$TMP/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES
 WINE=$(command -v wine64 || command -v wine || true)
 [[ -n $WINE ]] || fail "wine not found (apt-get install wine wine64)"
 
-# Our own X server for the whole run.
-DISPLAY_NUMBER=$((150 + $$ % 100))
-export DISPLAY=":$DISPLAY_NUMBER"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Our own X server for the whole run, on a display number of its own choosing (another test may hold
+# any fixed one). -noreset: an X server starts over when its last client leaves and refuses
+# connections meanwhile, which a program started just then would see as "no display".
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$TMP/display.txt" >/dev/null 2>&1 &
 XVFB=$!
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 600); do [[ -s $TMP/display.txt ]] && break; sleep 0.1; done
+[[ -s $TMP/display.txt ]] || fail "Xvfb did not name its display"
+export DISPLAY=":$(cat "$TMP/display.txt")"
+for _ in $(seq 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
 
 # ---- 1. the zip ----
