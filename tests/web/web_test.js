@@ -1,6 +1,8 @@
 // Plays the browser build in headless Chromium: the title screen is drawn, a click on the start
-// button (through the page's scaling) starts the game, the countdown runs and drops come into the
-// play field. Screenshots go to <build>/screenshots/.
+// button (through the page's scaling) starts the game, the countdown runs, drops come into the
+// play field and the whole game plays out to the result screen (about a minute). The frame rates
+// of every scene, and what the game's own code costs the page a pass, are measured on the way
+// (<build>/screenshots/frame-rate.json). Screenshots go to <build>/screenshots/.
 //   node tests/web/web_test.js [build folder, default build-web/]
 // Needs Debian's chromium and `npm ci` in tests/web (scripts/test-web.sh does both checks).
 'use strict';
@@ -38,13 +40,17 @@ function skip(name, why) {
 // Game passes and shown animation frames per second on `page`, over `ms`. The game treats a stall
 // of more than 1/4 s (a hidden tab, a machine busy elsewhere) as a pause rather than running the
 // missed passes, so the time beyond 1/4 s of each gap between animation frames is left out.
+// `browserFrames` counts the animation frames the browser gave (the most the game could show).
+// `cost` is what the game's own code took a pass (update, draw, and the copy of the frame to the
+// canvas), in milliseconds: the mean, the 95th percentile and the worst of the passes measured.
 async function measureRate(page, ms = 5000) {
   return page.evaluate(async (ms) => {
     const p0 = Module.pelmarkPasses, f0 = Module.pelmarkFramesShown || 0, t0 = performance.now();
-    let last = t0, stalled = 0;
+    let last = t0, stalled = 0, frames = 0;
     await new Promise((resolve) => {
       function frame() {
         const now = performance.now();
+        frames++;
         stalled += Math.max(0, now - last - 250);
         last = now;
         if (now - t0 < ms) requestAnimationFrame(frame); else resolve();
@@ -52,23 +58,54 @@ async function measureRate(page, ms = 5000) {
       requestAnimationFrame(frame);
     });
     const dt = (performance.now() - t0 - stalled) / 1000;
+    const p1 = Module.pelmarkPasses;
+    const ring = Module.pelmarkPassMs;
+    const costs = [];
+    if (ring) for (let p = Math.max(p0 + 1, p1 - ring.length + 1); p <= p1; p++) costs.push(ring[p % ring.length]);
+    costs.sort((a, b) => a - b);
+    const round = (v) => Math.round(v * 100) / 100;
     return {
-      passes: (Module.pelmarkPasses - p0) / dt,
+      passes: (p1 - p0) / dt,
       shown: ((Module.pelmarkFramesShown || 0) - f0) / dt,
+      browserFrames: frames / dt,
       stalledMs: Math.round(stalled),
+      cost: costs.length === 0 ? null : {
+        meanMs: round(costs.reduce((a, b) => a + b, 0) / costs.length),
+        p95Ms: round(costs[Math.min(costs.length - 1, Math.floor(costs.length * 0.95))]),
+        worstMs: round(costs[costs.length - 1]),
+      },
     };
   }, ms);
+}
+
+function describeRate(rate) {
+  const cost = rate.cost ? `; game code ${rate.cost.meanMs.toFixed(2)} ms a pass (95% within ` +
+    `${rate.cost.p95Ms.toFixed(2)}, worst ${rate.cost.worstMs.toFixed(2)})` : '';
+  return `${rate.passes.toFixed(1)} passes/s, ${rate.shown.toFixed(1)} frames shown/s ` +
+    `(of ${rate.browserFrames.toFixed(1)} the browser gave)` + cost +
+    (rate.stalledMs ? ` (stalls of ${rate.stalledMs} ms left out)` : '');
 }
 
 // A loop tied to the display would run at the display's rate (30, 120) or at the frames shown; the
 // margin below 60 allows for a busy machine's hitches that the catch-up has not yet made up.
 function checkRate(name, rate) {
-  const detail = `${rate.passes.toFixed(1)} passes/s, ${rate.shown.toFixed(1)} frames shown/s` +
-    (rate.stalledMs ? ` (stalls of ${rate.stalledMs} ms left out)` : '');
+  const detail = describeRate(rate);
   if (rate.passes > 66) return check(name, false, detail + ' (faster than the game)');
   if (rate.shown < MIN_SHOWN_FOR_RATE) return skip(name, detail + ' (the browser shows too few frames here)');
   return check(name, rate.passes >= 50, detail);
 }
+
+// Every scene should show a frame for each of its 60 passes a second; a little below allows for the
+// odd frame a busy machine drops.
+const MIN_SHOWN = 58;
+function checkShown(name, rate) {
+  return check(name, rate.shown >= MIN_SHOWN, describeRate(rate));
+}
+
+// How the page presents its frames (pelmark.html?present=webgl or canvas); the page's own default
+// when unset. PELMARK_WEB_PRESENT=webgl runs the whole test through WebGL, for comparison.
+const PRESENT = process.env.PELMARK_WEB_PRESENT || '';
+const PAGE = 'pelmark.html' + (PRESENT ? `?present=${encodeURIComponent(PRESENT)}` : '');
 
 const CHROMIUM_ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader',
@@ -112,7 +149,7 @@ async function audioHeldUntilClick(context, url) {
       };
       window.AudioContext.prototype = Native.prototype;
     });
-    await page.goto(url + 'pelmark.html', { waitUntil: 'load' });
+    await page.goto(url + PAGE, { waitUntil: 'load' });
     await page.waitForFunction(() => typeof Module !== 'undefined' && (Module.pelmarkPasses || 0) > 0, null, { timeout: 60000 });
     await sleep(1000);
     const before = await page.evaluate(() => ({ state: Module.SDL2.audioContext.state, passes: Module.pelmarkPasses }));
@@ -148,7 +185,7 @@ async function rateWithDisplayAt(context, url, hz) {
     await page.addInitScript((hz) => {
       window.requestAnimationFrame = (cb) => setTimeout(() => cb(performance.now()), 1000 / hz);
     }, hz);
-    await page.goto(url + 'pelmark.html', { waitUntil: 'load' });
+    await page.goto(url + PAGE, { waitUntil: 'load' });
     await page.waitForFunction(() => typeof Module !== 'undefined' && (Module.pelmarkPasses || 0) > 0, null, { timeout: 60000 });
     await sleep(1000);
     await pressKey(page, 's');
@@ -175,14 +212,22 @@ async function analyse(page, png, maskName, since) {
     g.drawImage(img, 0, 0, W, H);
     const d = g.getImageData(0, 0, W, H).data;
     const mask = new Uint8Array(W * H);
-    let nonBlack = 0, blue = 0, light = 0, countDigit = 0, dropLike = 0;
+    let nonBlack = 0, blue = 0, light = 0, countDigit = 0, dropLike = 0, headline = 0, verdict = 0, buttonRim = 0;
     for (let y = 0; y < H; y++) {
       for (let x = 0; x < W; x++) {
         const i = (y * W + x) * 4;
         const r = d[i], gr = d[i + 1], b = d[i + 2];
         if (r + gr + b > 30) nonBlack++;
         if (b > r + 60 && b > 150) blue++;
-        if (r > 180 && gr > 180 && b > 180) light++;
+        if (r > 180 && gr > 180 && b > 180) {
+          light++;
+          // The result screen's big light headline across the top.
+          if (x >= 60 && x < 420 && y >= 90 && y < 170) headline++;
+          // Its verdict under the headline, revealed a little later.
+          if (x >= 60 && x < 420 && y >= 220 && y < 290) verdict++;
+        }
+        // The dark blue rim of the result screen's wide button at the bottom.
+        if (x >= 90 && x < 390 && y >= 520 && y < 600 && r < 40 && gr < 80 && b > 100) buttonRim++;
         // The countdown's big digits are yellow to orange, in the middle of the screen.
         if (x >= 140 && x < 340 && y >= 200 && y < 420 && r > 200 && gr > 120 && b < 110) countDigit++;
         // Drops in the upper field (not the clock box): red bodies, or the dark rim of blue ones.
@@ -202,7 +247,8 @@ async function analyse(page, png, maskName, since) {
     const prev = since ? window.pelmarkMasks[since] : null;
     if (prev) for (let k = 0; k < mask.length; k++) moved += mask[k] !== prev[k] ? 1 : 0;
     if (maskName) window.pelmarkMasks[maskName] = mask;
-    return { nonBlack: nonBlack / (W * H), blue: blue / (W * H), light: light / (W * H), countDigit, dropLike, moved };
+    return { nonBlack: nonBlack / (W * H), blue: blue / (W * H), light: light / (W * H), countDigit, dropLike, moved,
+      headline, verdict, buttonRim };
   }, { b64: png.toString('base64'), W: GAME_W, H: GAME_H, maskName: maskName || null, since: since || null });
 }
 
@@ -255,7 +301,7 @@ async function main() {
     });
 
     const loadStart = Date.now();
-    await page.goto(url + 'pelmark.html', { waitUntil: 'load' });
+    await page.goto(url + PAGE, { waitUntil: 'load' });
     await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && (Module.pelmarkPasses || 0) > 0,
       null, { timeout: 60000 });
     check('page loads and the game loop runs', true, `${Date.now() - loadStart} ms to the first pass`);
@@ -276,6 +322,7 @@ async function main() {
     // design) and animation frames shown.
     const titleRate = await measureRate(page);
     checkRate('game runs 60 passes a second on the title', titleRate);
+    checkShown(`the title shows ${MIN_SHOWN} frames a second`, titleRate);
 
     // The sound room (S on the title) draws its Japanese captions with the fonts the page ships;
     // Escape leads back to the title.
@@ -285,8 +332,7 @@ async function main() {
     await sleep(1000);  // past the room's first frames, which load its fonts and texts
     const roomRate = await measureRate(page);
     checkRate('game runs 60 passes a second in the sound room', roomRate);
-    fs.writeFileSync(path.join(SHOTS, 'frame-rate.json'),
-      JSON.stringify({ title: titleRate, soundRoom: roomRate }, null, 2) + '\n');
+    checkShown(`the sound room shows ${MIN_SHOWN} frames a second`, roomRate);
     await pressKey(page, 'Escape');
     const back = await waitForScreen(page, 'title-again', (s) => s.nonBlack > 0.5 && s.light > 0.4, 8000);
     check('Escape leads back to the title', back);
@@ -320,6 +366,10 @@ async function main() {
     const later = await waitForScreen(page, 'drops-later', (s) => s.moved > 200, 5000, 200, 'drops');
     check('the drops move', later, later && `${later.moved} drop pixels changed in about a second`);
 
+    const playRate = await measureRate(page);
+    checkRate('game runs 60 passes a second in play', playRate);
+    checkShown(`play shows ${MIN_SHOWN} frames a second`, playRate);
+
     // Losing the focus holds the game (as the desktop game does) without hanging the page.
     const passes = () => page.evaluate(() => Module.pelmarkPasses);
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
@@ -332,6 +382,23 @@ async function main() {
     const resumed = await passes();
     check('the game holds while the page has no focus, and goes on after', held1 === held0 && resumed > held1,
       `passes ${held0} -> ${held1} while blurred, ${resumed} after`);
+
+    // The game plays out (about 55 s from the click at 60 passes a second, longer on a slower
+    // page) and the result screen comes: its headline, then the verdict under it.
+    const result = await waitForScreen(page, 'result', (s) => s.headline > 8000 && s.buttonRim > 1000, 180000, 1000);
+    check('the game ends on the result screen', result, result && `headline pixels ${result.headline}`);
+    let resultRate = null;
+    if (result) {
+      const verdict = await waitForScreen(page, 'result-verdict',
+        (s) => s.headline > 8000 && s.buttonRim > 1000 && s.verdict > 3500, 10000, 200);
+      check('the result screen shows its verdict', verdict, verdict && `verdict pixels ${verdict.verdict}`);
+      resultRate = await measureRate(page);
+      checkRate('game runs 60 passes a second on the result screen', resultRate);
+      checkShown(`the result screen shows ${MIN_SHOWN} frames a second`, resultRate);
+    }
+    fs.writeFileSync(path.join(SHOTS, 'frame-rate.json'), JSON.stringify({
+      present: PRESENT || 'default', title: titleRate, soundRoom: roomRate, play: playRate, result: resultRate,
+    }, null, 2) + '\n');
 
     check('no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
     await page.close();

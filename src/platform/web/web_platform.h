@@ -16,4 +16,8 @@ void Pause(int ms);
 // page gets a click or a key; until then the sounds' time runs on with the frames instead.
 bool AudioRunning();
 
+// The name of SDL's renderer that shows the game's frames on the page's canvas: "opengles2"
+// (WebGL) or "software" (a 2D canvas).
+const char* PresentRenderDriver();
+
 }  // namespace platform::web
