@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Plays the browser build in headless Chromium (tests/web/web_test.js): title, start click,
-# countdown, drops. Screenshots land in build-web/screenshots/.
+# Plays the browser build in headless Chromium (tests/web/web_test.js): title, sound room, start
+# click, countdown, drops, the whole game to the result screen, with every scene's frame rate and the
+# page's cost a pass (build-web/screenshots/frame-rate.json). Screenshots land in build-web/screenshots/.
 #
 #   scripts/test-web.sh [--build] [--install-packages]
 #     --build              run scripts/build-web.sh first
 #     --install-packages   apt-get install chromium (and, with --build, the web build's packages);
 #                          as root a missing chromium is installed anyway
 #   PELMARK_WEB_BUILD=DIR  the build folder (default build-web/)
+#   PELMARK_WEB_PRESENT=webgl|canvas  how the page presents its frames (default: the page's own)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -1,9 +1,10 @@
 // How the page shows each finished frame. The game draws on the CPU; the page only copies the
 // picture to its canvas, through WebGL (a texture drawn as one quad) or through a 2D canvas
 // (putImageData). The 2D canvas is the default: in a browser drawing WebGL on the CPU (no GPU, as
-// in the headless browser test) it showed up to twice the frames for the same passes, while its
-// own copying costs the page well under a millisecond more a frame. The page's address may
-// choose: pelmark.html?present=webgl or ?present=canvas.
+// in the headless browser test on a busy machine) the browser gave the page about 60 animation
+// frames a second with it and 32 to 51 with WebGL, although its own copying costs the page one to
+// two milliseconds more a frame. The page's address may choose: pelmark.html?present=webgl or
+// ?present=canvas.
 #include <emscripten.h>
 
 #include "platform/web/web_platform.h"
