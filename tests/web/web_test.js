@@ -42,7 +42,8 @@ function skip(name, why) {
 // missed passes, so the time beyond 1/4 s of each gap between animation frames is left out.
 // `browserFrames` counts the animation frames the browser gave (the most the game could show).
 // `cost` is what the game's own code took a pass (update, draw, and the copy of the frame to the
-// canvas), in milliseconds: the mean, the 95th percentile and the worst of the passes measured.
+// canvas), in milliseconds: the mean, the 95th percentile and the worst of the passes measured,
+// and the mean time of the background jobs (decoding pictures and movies) run between passes.
 async function measureRate(page, ms = 5000) {
   return page.evaluate(async (ms) => {
     const p0 = Module.pelmarkPasses, f0 = Module.pelmarkFramesShown || 0, t0 = performance.now();
@@ -59,9 +60,15 @@ async function measureRate(page, ms = 5000) {
     });
     const dt = (performance.now() - t0 - stalled) / 1000;
     const p1 = Module.pelmarkPasses;
-    const ring = Module.pelmarkPassMs;
+    const ring = Module.pelmarkPassMs, jobRing = Module.pelmarkJobMs;
     const costs = [];
-    if (ring) for (let p = Math.max(p0 + 1, p1 - ring.length + 1); p <= p1; p++) costs.push(ring[p % ring.length]);
+    let jobs = 0;
+    if (ring) {
+      for (let p = Math.max(p0 + 1, p1 - ring.length + 1); p <= p1; p++) {
+        costs.push(ring[p % ring.length]);
+        jobs += jobRing[p % jobRing.length];
+      }
+    }
     costs.sort((a, b) => a - b);
     const round = (v) => Math.round(v * 100) / 100;
     return {
@@ -73,6 +80,7 @@ async function measureRate(page, ms = 5000) {
         meanMs: round(costs.reduce((a, b) => a + b, 0) / costs.length),
         p95Ms: round(costs[Math.min(costs.length - 1, Math.floor(costs.length * 0.95))]),
         worstMs: round(costs[costs.length - 1]),
+        jobsMeanMs: round(jobs / costs.length),
       },
     };
   }, ms);
@@ -80,7 +88,8 @@ async function measureRate(page, ms = 5000) {
 
 function describeRate(rate) {
   const cost = rate.cost ? `; game code ${rate.cost.meanMs.toFixed(2)} ms a pass (95% within ` +
-    `${rate.cost.p95Ms.toFixed(2)}, worst ${rate.cost.worstMs.toFixed(2)})` : '';
+    `${rate.cost.p95Ms.toFixed(2)}, worst ${rate.cost.worstMs.toFixed(2)}; background jobs ` +
+    `${rate.cost.jobsMeanMs.toFixed(2)} ms a pass)` : '';
   return `${rate.passes.toFixed(1)} passes/s, ${rate.shown.toFixed(1)} frames shown/s ` +
     `(of ${rate.browserFrames.toFixed(1)} the browser gave)` + cost +
     (rate.stalledMs ? ` (stalls of ${rate.stalledMs} ms left out)` : '');

@@ -17,15 +17,19 @@ EM_ASYNC_JS(double, PelmarkNextAnimationFrame, (), {
 });
 
 // Passes and shown frames so far, for the page and the browser test (Module.pelmarkPasses, ...),
-// and what the game's own code took in each of the last passes: its update, draw and the copy of
-// the frame to the page's canvas, in milliseconds (Module.pelmarkPassMs[pass % its length]).
-EM_JS(void, PelmarkCountPass, (int shown, double workMs), {
+// and what the game's own code took in each of the last passes, in milliseconds: its update, draw
+// and the copy of the frame to the page's canvas (Module.pelmarkPassMs[pass % its length]), and the
+// background jobs run while the pass waited (Module.pelmarkJobMs, the same way).
+EM_JS(void, PelmarkCountPass, (int shown, double workMs, double jobMs), {
     var passes = (Module['pelmarkPasses'] || 0) + 1;
     Module['pelmarkPasses'] = passes;
     if (shown) Module['pelmarkFramesShown'] = (Module['pelmarkFramesShown'] || 0) + 1;
     var costs = Module['pelmarkPassMs'];
+    var jobs = Module['pelmarkJobMs'];
     if (!costs) costs = Module['pelmarkPassMs'] = new Float32Array(1024);
+    if (!jobs) jobs = Module['pelmarkJobMs'] = new Float32Array(1024);
     costs[passes % costs.length] = workMs;
+    jobs[passes % jobs.length] = jobMs;
 });
 
 constexpr double kPeriod = 1000.0 / 60.0;
@@ -70,7 +74,7 @@ void WaitForNextTick() {
     if (frameTime > 0.0 && PassDueBy(frameTime) && unshown < kMaxUnshown) {
         ++scheduled;
         ++unshown;
-        PelmarkCountPass(0, workMs);
+        PelmarkCountPass(0, workMs, 0.0);
         workStart = emscripten_get_now();
         return;
     }
@@ -79,6 +83,7 @@ void WaitForNextTick() {
                platform::detail::RunQueuedJobHere()) {
         }
     }
+    const double jobMs = emscripten_get_now() - now;
     double time = PelmarkNextAnimationFrame();
     if (frameTime == 0.0 || time > origin + (scheduled + 1) * kPeriod + kFarBehind) {
         // The first frame, or one after a long stall: the schedule starts over at this frame.
@@ -88,7 +93,7 @@ void WaitForNextTick() {
     frameTime = time;
     ++scheduled;
     unshown = 0;
-    PelmarkCountPass(1, workMs);
+    PelmarkCountPass(1, workMs, jobMs);
     workStart = emscripten_get_now();
 }
 
