@@ -2,10 +2,12 @@
 // Decodes "into memory" sounds off the game thread, so that loading several long tracks at once
 // (the sound room loads five) never stalls a frame. A sound is usable at once: its length is known
 // from the file, and a play reads whatever has been decoded so far.
-#include <condition_variable>
-#include <deque>
+//
+// A sound loaded is decoded only for its first seconds (SoundData::FramesWanted); the rest waits
+// until a play wants it (SoundData::WantAll), and is then decoded to the end, far ahead of the
+// play. Most tracks the sound room loads are never played, and their undecoded samples are never
+// touched, so they take no memory.
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/audio/pcm.h"
@@ -15,29 +17,23 @@ namespace platform::audio {
 class BackgroundDecoder {
   public:
     BackgroundDecoder();
-    // Abandons the jobs still queued and waits for the one running.
+    // Abandons what is still to decode (the sounds are marked ready as they are) and waits for the
+    // chunk being decoded: for the end of the program's sound, when nothing plays any more.
     ~BackgroundDecoder();
     BackgroundDecoder(const BackgroundDecoder&) = delete;
     BackgroundDecoder& operator=(const BackgroundDecoder&) = delete;
 
-    // `data` comes from MakePendingMemorySound; the decoder fills it in.
+    // `data` comes from MakePendingMemorySound and is not yet shared with another thread; the
+    // decoder fills it in as far as it is wanted, and lets go of it once nobody else holds it.
     void Submit(std::shared_ptr<SoundData> data, std::unique_ptr<PcmDecoder> decoder);
-    // Blocks until every job submitted so far is done (tests and benchmarks).
+    // Blocks until no sound submitted so far wants more than is decoded (tests and benchmarks).
     void WaitIdle();
 
   private:
-    struct Job {
-        std::shared_ptr<SoundData> data;
-        std::unique_ptr<PcmDecoder> decoder;
-    };
+    struct Shared;
     void Run();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<Job> jobs_;
-    bool busy_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<Shared> shared_;  // also held by the sounds' wakeDecoder
     std::thread worker_;
 };
 

@@ -188,6 +188,8 @@ VoiceId Mixer::Start(const std::shared_ptr<const SoundData>& data, const VoiceSe
     voice->loopStart = settings.loopStart;
     voice->gain = settings.gain;
     voice->step = StepFor(settings.frequency > 0 ? settings.frequency : data->rate);
+    // A memory sound still being decoded in the background: a play wants all of it.
+    if (!data->Streamed()) data->WantAll();
     if (data->Streamed()) {
         // Opening the file happens here, outside the mixing lock.
         auto decoder = data->openStream();

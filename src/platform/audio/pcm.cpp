@@ -26,24 +26,24 @@ std::shared_ptr<SoundData> MakePendingMemorySound(int rate, std::int64_t frames)
     data->rate = rate;
     data->frames = frames;
     data->pcm.resize(static_cast<std::size_t>(frames) * 2);  // never reallocated: plays read it
+    data->Want(std::int64_t{rate} * kDecodedAtLoadSeconds);
     return data;
 }
 
-void FillFromDecoder(const std::shared_ptr<SoundData>& data, PcmDecoder& decoder) {
+bool DecodeMore(SoundData& data, PcmDecoder& decoder) {
     constexpr int kChunk = 4096;
-    std::int64_t done = data->ReadyFrames();
-    while (done < data->frames && data.use_count() > 1) {
-        const int want = static_cast<int>(std::min<std::int64_t>(kChunk, data->frames - done));
-        const int got = decoder.Read(&data->pcm[static_cast<std::size_t>(done) * 2], want);
-        if (got <= 0) break;
-        done += got;
-        data->PublishReady(done);
+    const std::int64_t done = data.ReadyFrames();
+    if (done >= data.frames) return false;
+    const int want = static_cast<int>(std::min<std::int64_t>(kChunk, data.frames - done));
+    const int got = decoder.Read(&data.pcm[static_cast<std::size_t>(done) * 2], want);
+    if (got > 0) {
+        data.PublishReady(done + got);
+        return done + got < data.frames;
     }
-    // A stream that ends early leaves the rest silent (unless nobody holds the sound any more).
-    if (data.use_count() > 1)
-        std::fill(data->pcm.begin() + static_cast<std::ptrdiff_t>(done) * 2, data->pcm.end(),
-                  std::int16_t{0});
-    data->PublishReady(data->frames);
+    // A stream that ends early leaves the rest silent.
+    std::fill(data.pcm.begin() + static_cast<std::ptrdiff_t>(done) * 2, data.pcm.end(), std::int16_t{0});
+    data.PublishReady(data.frames);
+    return false;
 }
 
 std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames,

@@ -1,6 +1,7 @@
 #pragma once
 // Sound data as the mixer sees it: 16-bit stereo frames at the sound's own rate, either held in
 // memory or read from a decoder while playing. Free of SDL and of any file format.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -56,6 +57,9 @@ struct SoundData {
     // Memory sounds decoded in the background: frames of pcm already filled in. A play that gets
     // ahead of the decoder hears silence there (it is far faster than real time, so it never does).
     std::atomic<std::int64_t> framesReady{0};
+    // Memory sounds decoded in the background: wakes their decoder when a play wants more than it
+    // was asked for. Set by the decoder before the sound is shared with any other thread.
+    std::function<void()> wakeDecoder;
 
     std::int64_t ReadyFrames() const { return framesReady.load(std::memory_order_acquire); }
     // Decoder side: frames up to `frames` are filled in; wakes whoever waits for them.
@@ -69,16 +73,36 @@ struct SoundData {
     // Blocks until frame `frame` is filled in (mixing on demand, which must hear every sample).
     void WaitUntilReady(std::int64_t frame) const {
         if (frame < ReadyFrames()) return;
+        WantAll();
         std::unique_lock lock(readyMutex_);
         readyChanged_.wait(lock, [&] { return frame < ReadyFrames(); });
     }
+
+    // How far a background decoder is to fill the sound for now: a loaded sound only its first
+    // seconds (most tracks loaded are never played), a sound once played all of it.
+    std::int64_t FramesWanted() const { return framesWanted_.load(std::memory_order_acquire); }
+    void Want(std::int64_t upTo) const {
+        upTo = std::min(upTo, frames);
+        std::int64_t wanted = FramesWanted();
+        while (wanted < upTo &&
+               !framesWanted_.compare_exchange_weak(wanted, upTo, std::memory_order_acq_rel)) {
+        }
+        if (wanted < upTo && wakeDecoder) wakeDecoder();
+    }
+    // A play: from now on the decoder goes on to the end, far ahead of any play position.
+    void WantAll() const { Want(frames); }
 
     bool Streamed() const { return static_cast<bool>(openStream); }
 
   private:
     mutable std::mutex readyMutex_;
     mutable std::condition_variable readyChanged_;
+    mutable std::atomic<std::int64_t> framesWanted_{0};
 };
+
+// What a sound decoded in the background is given at once: its first seconds, so that a play
+// starts on decoded samples, and the decoder, which runs far faster than real time, stays ahead.
+inline constexpr int kDecodedAtLoadSeconds = 4;
 
 // The longest sound held in memory: 15 minutes at 48 kHz (165 MiB). A file's header can claim any
 // length, and a tiny file of near-silence can decode to hours; a sound is cut here (stream it
@@ -91,10 +115,11 @@ std::shared_ptr<SoundData> MakeMemorySound(const std::vector<std::int16_t>& ster
 // of it would give). expectedFrames is the file's claim, only a hint.
 std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames,
                                             std::int64_t longestFrames = kLongestMemorySound);
-// A memory sound of `frames` frames (none ready yet) that FillFromDecoder completes.
+// A memory sound of `frames` frames (none ready yet, the first kDecodedAtLoadSeconds wanted) that
+// DecodeMore completes.
 std::shared_ptr<SoundData> MakePendingMemorySound(int rate, std::int64_t frames);
-// Decodes into a pending sound, publishing frames as they arrive; stops early once nobody but the
-// caller holds the sound any more. Frames the decoder cannot give stay silent.
-void FillFromDecoder(const std::shared_ptr<SoundData>& data, PcmDecoder& decoder);
+// Decodes the next few thousand frames of a pending sound into it (never past its end) and
+// publishes them; false once every frame is published (frames a decoder cannot give stay silent).
+bool DecodeMore(SoundData& data, PcmDecoder& decoder);
 
 }  // namespace platform::audio
