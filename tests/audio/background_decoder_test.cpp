@@ -111,6 +111,20 @@ TEST(BackgroundDecoder, APlayOnDemandHearsEverySampleOfASoundLoadedMomentsAgo) {
     EXPECT_LT(tracks[0]->ReadyFrames(), kFrames) << "a track never played is decoded only at its start";
 }
 
+TEST(BackgroundDecoder, ASoundStillHeldWhenItsDecoderGoesIsCompletedFirst) {
+    // The sound restarting with sounds loaded must not leave them half decoded.
+    constexpr std::int64_t kFrames = 44100 * 10;
+    std::shared_ptr<SoundData> sound = platform::audio::MakePendingMemorySound(44100, kFrames);
+    {
+        BackgroundDecoder decoder;
+        decoder.Submit(sound, std::make_unique<CountingDecoder>(kFrames, kFrames));
+    }
+    ASSERT_EQ(sound->ReadyFrames(), kFrames);
+    for (std::int64_t f = 0; f < kFrames; ++f) {
+        ASSERT_EQ(sound->pcm[f * 2], f % 30000) << "frame " << f;
+    }
+}
+
 TEST(BackgroundDecoder, ASoundNobodyHoldsAnyMoreIsNotDecodedToTheEnd) {
     std::shared_ptr<SoundData> sound = platform::audio::MakePendingMemorySound(44100, 10'000'000);
     std::weak_ptr<SoundData> watch = sound;

@@ -42,9 +42,13 @@ BackgroundDecoder::~BackgroundDecoder() {
     }
     s.wake.notify_all();
     worker_.join();
-    // Nobody waits for these any more once the sound has stopped for good.
+    // A sound still held may be played later (the sound restarts with the sounds loaded), so it is
+    // completed here; at the end of the game's sound its sounds are gone already and this is free.
     for (Shared::Job& job : s.jobs) {
-        if (auto data = job.data.lock()) data->PublishReady(data->frames);
+        if (auto data = job.data.lock()) {
+            while (DecodeMore(*data, *job.decoder)) {
+            }
+        }
     }
     s.jobs.clear();
 }

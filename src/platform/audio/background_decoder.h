@@ -17,8 +17,7 @@ namespace platform::audio {
 class BackgroundDecoder {
   public:
     BackgroundDecoder();
-    // Abandons what is still to decode (the sounds are marked ready as they are) and waits for the
-    // chunk being decoded: for the end of the program's sound, when nothing plays any more.
+    // Completes, on the calling thread, the sounds someone still holds; lets go of the others.
     ~BackgroundDecoder();
     BackgroundDecoder(const BackgroundDecoder&) = delete;
     BackgroundDecoder& operator=(const BackgroundDecoder&) = delete;
