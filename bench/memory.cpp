@@ -5,8 +5,9 @@
 //   round trips title <-> sound room N times (a track played on each visit); resident memory on
 //               each return to the title, growth from the 10th return to the last
 //   games       M whole games in a row in one process; resident memory after each
-//   long stays  the sound room visited 3 times for 3 s of real time each, long enough for all five
-//               tracks to be decoded into memory, then a whole game
+//   long stays  the sound room visited 3 times for 3 s of real time each, long enough for the
+//               background decoder to do all it is asked (the start of each of the five tracks;
+//               only a track played is decoded to its end), then a whole game
 //
 //   bench_memory [round-trips=100] [games=20]
 #include <sys/wait.h>
