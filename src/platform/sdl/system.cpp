@@ -151,7 +151,6 @@ int Start() {
     // does that in platform/web/pacing.cpp instead, so the only sleeps are reached by direct calls
     // (Asyncify then leaves indirect calls uninstrumented: see cmake/web.cmake).
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, web::PresentRenderDriver());
 #endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return FailStart(std::string("no display available (") + SDL_GetError() + ")");

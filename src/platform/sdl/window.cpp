@@ -10,6 +10,9 @@
 #include "platform/sdl/pacing.h"
 #include "platform/sdl/sdl_state.h"
 #include "platform/settings.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_platform.h"
+#endif
 
 namespace platform {
 namespace {
@@ -29,6 +32,7 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;      // shows the back buffer in the window; none when headless
     SDL_Texture* screenTexture = nullptr;  // the back buffer's copy in the window's renderer
+    bool pagePresents = false;             // the browser's page shows frames itself, no renderer
 
     // Remembered between runs (real game only): as read, and as the player has left them.
     bool rememberSettings = false;
@@ -140,6 +144,13 @@ std::string OpenWindow(bool headless, const StartOptions& options) {
     SDL_SetWindowMinimumSize(w.window, w.settings.screenW / 4, w.settings.screenH / 4);
     if (headless) return "";
 
+#ifdef __EMSCRIPTEN__
+    w.pagePresents = web::PagePresentsFrames();
+    if (w.pagePresents) {
+        RestartPacing();
+        return "";
+    }
+#endif
     // The game draws on the CPU into the back buffer; the window's renderer only shows it, scaled.
     // Headless runs draw exactly the same pixels and need no renderer at all.
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
@@ -182,6 +193,13 @@ void CloseWindow() {
 
 void ShowFrame(const raster::Canvas& frame) {
     WindowState& w = W();
+#ifdef __EMSCRIPTEN__
+    if (w.pagePresents) {
+        PaceBeforePresent();
+        web::PresentFrame(frame.Pixels(), frame.Width(), frame.Height());
+        return;
+    }
+#endif
     if (w.renderer == nullptr) return;
     SDL_UpdateTexture(w.screenTexture, nullptr, frame.Pixels(), frame.Width() * 4);
     SDL_SetRenderDrawBlendMode(w.renderer, SDL_BLENDMODE_NONE);

@@ -16,8 +16,11 @@ void Pause(int ms);
 // page gets a click or a key; until then the sounds' time runs on with the frames instead.
 bool AudioRunning();
 
-// The name of SDL's renderer that shows the game's frames on the page's canvas: "opengles2"
-// (WebGL) or "software" (a 2D canvas).
-const char* PresentRenderDriver();
+// Whether the page copies the game's frames to its canvas itself (a 2D canvas, PresentFrame) rather
+// than through SDL's renderer (WebGL): true unless the page's address asks for ?present=webgl.
+bool PagePresentsFrames();
+// Shows a finished frame of 0xAARRGGBB pixels on the page's canvas, `width` x `height` (the
+// canvas' own size; the page scales it).
+void PresentFrame(const void* pixels, int width, int height);
 
 }  // namespace platform::web
