@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/internal.h"
 #include "platform/run_state.h"
 
@@ -68,6 +71,25 @@ std::string ResolveDataPath(const char* file) {
         return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     };
     return ResolveDataPathIn(file, DataSearchDirs(ExecutableDir(), Options().dataDir), isRegularFile);
+}
+
+std::vector<std::string> DataFilesIn(const std::string& folder, const std::string& extension) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const std::string& dir : DataDirectories()) {
+        std::error_code error;
+        const fs::path where = fs::path(dir.empty() ? "." : dir) / folder;
+        for (fs::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > extension.size() &&
+                name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+                names.push_back(folder + "/" + name);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 }  // namespace platform::detail

@@ -1,5 +1,6 @@
 #include "platform/font_face.h"
 
+#include "platform/jobs/background_jobs.h"
 #include "platform/shipped_fonts.h"
 #if PELMARK_SHIPPED_FONTS
 #include "platform/internal.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -125,10 +127,15 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
     static std::once_flag init;
     std::call_once(init, [] { FcInit(); });
 #endif
-    // The installed fonts do not change while the game runs: each name is looked up once.
+    // The installed fonts do not change while the game runs: each name is looked up once. The lock
+    // guards only the answers: two threads asking at once both look up, and get the same files.
+    static std::mutex knownMutex;
     static std::map<std::pair<std::string, bool>, std::vector<FontFile>> known;
     const std::pair<std::string, bool> key{face != nullptr ? face : "", bold};
-    if (auto it = known.find(key); it != known.end()) return it->second;
+    {
+        std::lock_guard lock(knownMutex);
+        if (auto it = known.find(key); it != known.end()) return it->second;
+    }
     std::vector<FontFile> files;
     for (const std::string& family : FaceFamilies(face)) {
         FontFile file;
@@ -137,8 +144,23 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
         for (const FontFile& f : files) repeated = repeated || f.path == file.path;
         if (!repeated) files.push_back(std::move(file));
     }
+    std::lock_guard lock(knownMutex);
     known.emplace(key, files);
     return files;
+}
+
+void PrefetchFaceNames() {
+    static bool prefetched = false;
+    if (prefetched) return;
+    prefetched = true;
+    std::vector<std::string> faces{""};
+    for (const FaceAlias& alias : kAliases) faces.emplace_back(alias.face);
+    for (const std::string& face : faces) {
+        for (const bool bold : {false, true}) {
+            RunInBackground(std::make_shared<BackgroundJob>([face, bold] { ResolveFace(face.c_str(), bold); },
+                                                            "looking up the font \"" + face + "\""));
+        }
+    }
 }
 
 }  // namespace platform::detail

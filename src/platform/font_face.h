@@ -18,6 +18,12 @@ std::vector<std::string> FaceFamilies(const char* face);
 
 // The installed files for FaceFamilies(face), in the same order, without repeats, each the
 // bold face where `bold` is asked and the family has one. Families not installed are skipped.
+// Safe on any thread: the answers are kept, each name looked up once.
 std::vector<FontFile> ResolveFace(const char* face, bool bold);
+
+// Looks up, in the background, every face name this game knows (its Windows names and the default
+// face, plain and bold): with fontconfig the first lookups take milliseconds, too long for the frame
+// in which a scene makes its fonts. Once a run; later calls do nothing.
+void PrefetchFaceNames();
 
 }  // namespace platform::detail

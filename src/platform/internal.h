@@ -14,6 +14,9 @@ namespace platform::detail {
 std::string ResolveDataPath(const char* file);
 // The data directories searched, in order ("" = the working directory).
 std::vector<std::string> DataDirectories();
+// The game file names ("sound/x.ogg") of every file in `folder` of any data directory whose name ends
+// in `extension`, sorted, each once. For reading ahead what the scenes may ask for.
+std::vector<std::string> DataFilesIn(const std::string& folder, const std::string& extension);
 
 // ---- frame clock (system side) ----
 bool Headless();

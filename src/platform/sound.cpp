@@ -20,6 +20,7 @@
 #include "platform/audio/wav_writer.h"
 #include "platform/handle_table.h"
 #include "platform/internal.h"
+#include "platform/sound_ahead.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_platform.h"
 #endif
@@ -115,15 +116,16 @@ void StopOutput() {
 std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
     AudioState& s = State();
     if (!s.backgroundDecoder) return audio::LoadVorbisIntoMemory(path);
-    int rate = 0;
-    std::int64_t frames = 0;
-    auto decoder = audio::OpenVorbisDecoder(path, &rate, &frames);
-    if (!decoder) return nullptr;
+    const audio::VorbisInfo info = detail::SoundFileInfo(path);
+    if (!info.readable) return nullptr;
     // A claim longer than a memory sound may be is decoded now, as it arrives, and cut there.
-    if (frames <= 0 || frames > audio::kLongestMemorySound)
-        return audio::DecodeIntoMemory(*decoder, rate, frames);
-    auto data = audio::MakePendingMemorySound(rate, frames);
-    s.backgroundDecoder->Submit(data, std::move(decoder));
+    if (info.frames <= 0 || info.frames > audio::kLongestMemorySound) {
+        auto decoder = audio::OpenVorbisDecoder(path);
+        return decoder ? audio::DecodeIntoMemory(*decoder, info.rate, info.frames) : nullptr;
+    }
+    // The headers are known: the file itself is opened on the decoder's thread.
+    auto data = audio::MakePendingMemorySound(info.rate, info.frames);
+    s.backgroundDecoder->Submit(data, audio::OpenVorbisDecoderOnFirstRead(path));
     return data;
 }
 
@@ -137,8 +139,9 @@ Handle LoadSound(const char* file, int buffers) {
     if (!file || !*file) return kInvalidHandle;
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return kInvalidHandle;
-    std::shared_ptr<audio::SoundData> data =
-        State().loadMode == SoundLoadMode::Stream ? audio::OpenVorbisStream(path) : LoadIntoMemory(path);
+    std::shared_ptr<audio::SoundData> data = State().loadMode == SoundLoadMode::Stream
+                                                 ? audio::VorbisStreamOf(path, detail::SoundFileInfo(path))
+                                                 : LoadIntoMemory(path);
     if (!data) return kInvalidHandle;
     auto sound = std::make_unique<Sound>();
     sound->data = std::move(data);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace platform::audio {
 namespace {
@@ -91,14 +92,53 @@ std::shared_ptr<SoundData> LoadVorbisIntoMemory(const std::string& path) {
 }
 
 std::shared_ptr<SoundData> OpenVorbisStream(const std::string& path) {
-    int rate = 0;
-    std::int64_t frames = 0;
-    if (!OpenVorbisDecoder(path, &rate, &frames)) return nullptr;
+    return VorbisStreamOf(path, ReadVorbisInfo(path));
+}
+
+VorbisInfo ReadVorbisInfo(const std::string& path) {
+    VorbisInfo info;
+    info.readable = OpenVorbisDecoder(path, &info.rate, &info.frames) != nullptr;
+    return info;
+}
+
+std::shared_ptr<SoundData> VorbisStreamOf(const std::string& path, const VorbisInfo& info) {
+    if (!info.readable) return nullptr;
     auto data = std::make_shared<SoundData>();
-    data->rate = rate;
-    data->frames = frames;
+    data->rate = info.rate;
+    data->frames = info.frames;
     data->openStream = [path]() { return OpenVorbisDecoder(path); };
     return data;
+}
+
+namespace {
+
+class DecoderOpenedOnFirstRead final : public PcmDecoder {
+  public:
+    explicit DecoderOpenedOnFirstRead(std::string path) : path_(std::move(path)) {}
+
+    int Read(std::int16_t* out, int maxFrames) override {
+        return Opened() ? decoder_->Read(out, maxFrames) : -1;
+    }
+    bool Seek(std::int64_t frame) override { return Opened() && decoder_->Seek(frame); }
+
+  private:
+    bool Opened() {
+        if (!tried_) {
+            tried_ = true;
+            decoder_ = OpenVorbisDecoder(path_);
+        }
+        return decoder_ != nullptr;
+    }
+
+    std::string path_;
+    bool tried_ = false;
+    std::unique_ptr<PcmDecoder> decoder_;
+};
+
+}  // namespace
+
+std::unique_ptr<PcmDecoder> OpenVorbisDecoderOnFirstRead(const std::string& path) {
+    return std::make_unique<DecoderOpenedOnFirstRead>(path);
 }
 
 }  // namespace platform::audio

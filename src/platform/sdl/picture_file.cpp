@@ -3,10 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -230,22 +228,10 @@ std::shared_ptr<PictureFile> OpenPictureFile(const std::string& path) {
 }
 
 void PrefetchPictures() {
-    namespace fs = std::filesystem;
-    std::vector<std::string> names;
-    for (const std::string& dir : DataDirectories()) {
-        std::error_code error;
-        const fs::path folder = fs::path(dir.empty() ? "." : dir) / "pic";
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
     Store& store = TheStore();
     std::size_t planned = store.kept.Bytes();
-    for (const std::string& name : names) {
-        const std::string path = ResolveDataPath(("pic/" + name).c_str());
+    for (const std::string& name : DataFilesIn("pic", ".png")) {
+        const std::string path = ResolveDataPath(name.c_str());
         if (path.empty() || store.kept.Contains(path)) continue;
         long long fileBytes = 0;
         const std::optional<PictureHeader> header = ReadHeaderOfFile(path, &fileBytes);

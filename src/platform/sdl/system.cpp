@@ -17,6 +17,7 @@
 
 #include "platform/draw_state.h"
 #include "platform/font.h"
+#include "platform/font_face.h"
 #include "platform/internal.h"
 #include "platform/jobs/background_jobs.h"
 #include "platform/movie_ahead.h"
@@ -27,6 +28,7 @@
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/sdl_state.h"
 #include "platform/sdl/window.h"
+#include "platform/sound_ahead.h"
 #include "platform/system.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_platform.h"
@@ -233,6 +235,7 @@ int Shutdown() {
     detail::StopBackgroundWork();
     detail::ForgetPictures();
     detail::ForgetMovies();
+    detail::ForgetSounds();
     detail::InputShutdown();
     detail::CloseWindow();
     s.canvas.reset();
@@ -254,8 +257,11 @@ int Present() {
     if (s.pacedHeadless) detail::PaceBeforePresent();  // headless has no vsync: the timer
     if (s.presents > 0) ++s.frame;
     ++s.presents;
-    // Once the first frame is out, the pictures the next scenes will ask for decode in the background.
+    // Once the first frame is out, what the next scenes will ask for is read in the background: the
+    // small readings first (font names, sounds' headers), then the pictures, then the movies.
     if (s.presents == 1) {
+        detail::PrefetchFaceNames();
+        detail::PrefetchSounds();
         detail::PrefetchPictures();
         detail::PrefetchMovies();
     }
