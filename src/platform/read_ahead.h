@@ -2,8 +2,12 @@
 // Files read ahead in the background. What a scene loads as it starts (movies, sounds' headers) is
 // read for every file of its kind once the first frame is shown; a load takes what was read,
 // finishing the reading right there when the background has not got to it yet (a job runs exactly
-// once, so nothing shown or heard depends on timing), and queues a new reading for the next load,
-// since the file may change between visits. Game thread only; the readings run wherever jobs run.
+// once, so nothing shown or heard depends on timing), and queues a new reading for the next load.
+// A file changed since it was read ahead (its size or time of writing differ) is read again at the
+// load instead: a player may swap a game file while the game runs. Game thread only; the readings
+// run wherever jobs run.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,7 +24,7 @@ template <typename Result>
 class ReadAheadStore {
   public:
     using Reader = std::function<Result(const std::string& path)>;
-    // `what` names the kind of reading for a job that throws ("reading a movie ahead").
+    // `what` names the kind of reading for a job that throws ("reading ahead").
     ReadAheadStore(Reader reader, std::string what) : reader_(std::move(reader)), what_(std::move(what)) {}
 
     // Queues a reading of each path not read ahead yet.
@@ -30,14 +34,16 @@ class ReadAheadStore {
         }
     }
 
-    // What was read ahead of `path` (nullopt when it never was), read again ahead for next time.
+    // What was read ahead of `path`, read again ahead for next time; nullopt when it never was, or
+    // when the file has changed since (the caller reads it now).
     std::optional<Result> Take(const std::string& path) {
         auto it = byPath_.find(path);
         if (it == byPath_.end()) return std::nullopt;
         Reading reading = std::move(it->second);
         reading.job->Finish();
         it->second = Queue(path);
-        return std::move(*reading.result);
+        if (!(reading.result->stamp == StampOf(path))) return std::nullopt;
+        return std::move(reading.result->value);
     }
 
     // Stops reading `path` ahead.
@@ -46,17 +52,39 @@ class ReadAheadStore {
     void Clear() { byPath_.clear(); }
 
   private:
+    // The file as it was when read: a change of either shows a swapped or rewritten file.
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written{};
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp StampOf(const std::string& path) {
+        std::error_code error;
+        Stamp stamp;
+        stamp.size = std::filesystem::file_size(path, error);
+        if (error) return {};
+        stamp.written = std::filesystem::last_write_time(path, error);
+        return error ? Stamp{} : stamp;
+    }
+
+    struct Stamped {
+        Stamp stamp;  // taken before the reading, so that a change during it shows too
+        Result value{};
+    };
     struct Reading {
         std::shared_ptr<BackgroundJob> job;
         // Filled in by the job; shared with it, so a reading dropped before its turn costs nothing.
-        std::shared_ptr<Result> result;
+        std::shared_ptr<Stamped> result;
     };
 
     Reading Queue(const std::string& path) {
         Reading reading;
-        reading.result = std::make_shared<Result>();
+        reading.result = std::make_shared<Stamped>();
         reading.job = std::make_shared<BackgroundJob>(
-            [result = reading.result, reader = reader_, path] { *result = reader(path); },
+            [result = reading.result, reader = reader_, path] {
+                result->stamp = StampOf(path);
+                result->value = reader(path);
+            },
             what_ + " " + path);
         RunInBackground(reading.job);
         return reading;

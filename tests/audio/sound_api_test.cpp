@@ -12,6 +12,7 @@
 #include "platform/audio/vorbis_decoder.h"
 #include "platform/internal.h"
 #include "platform/sound.h"
+#include "platform/sound_ahead.h"
 
 using namespace platform;
 
@@ -20,7 +21,7 @@ namespace {
 constexpr double kAmplitude = 8000.0;
 
 class SoundApi : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new audiotest::TempWorkDir();
         std::filesystem::create_directory("sound");
@@ -87,6 +88,36 @@ TEST_F(SoundApi, StatusIsPlayingForTheSoundsDurationInPresentedFrames) {
     }
 }
 
+// Sounds' headers are read ahead once the game shows its first frame; a load must still hear the
+// file as it is when loaded (a player may swap it between two visits), and a file that is no Ogg
+// Vorbis stays unloadable.
+TEST_F(SoundApi, HeadersReadAheadFollowTheFileAsItIsAtEachLoad) {
+    ASSERT_TRUE(audiotest::WriteOgg("sound/swapped.ogg", audiotest::Sine(44100, 441.0, kAmplitude)));
+    detail::PrefetchSounds();
+    const struct {
+        double seconds;  // the file's length at this load
+        int frames;      // presented frames its play lasts
+    } loads[] = {{1.0, 60}, {0.5, 30}, {2.0, 120}};
+    for (auto mode : {SoundLoadMode::Memory, SoundLoadMode::Stream}) {
+        SetSoundLoadMode(mode);
+        for (const auto& load : loads) {
+            const int samples = static_cast<int>(44100 * load.seconds);
+            ASSERT_TRUE(
+                audiotest::WriteOgg("sound/swapped.ogg", audiotest::Sine(samples, 441.0, kAmplitude)));
+            const Handle h = LoadSound("sound/swapped.ogg", 1);
+            ASSERT_GT(h, 0);
+            ASSERT_EQ(PlaySound(h, PlayType::Once), 0);
+            Present(load.frames - 1);
+            EXPECT_EQ(SoundStatus(h), 1) << load.seconds << " s file, one frame before its end";
+            Present(1);
+            EXPECT_EQ(SoundStatus(h), 0) << load.seconds << " s file, at its end";
+            EXPECT_EQ(ReleaseSound(h), 0);
+        }
+        EXPECT_EQ(LoadSound("sound/not_ogg.ogg", 1), kInvalidHandle);
+    }
+    detail::ForgetSounds();
+}
+
 TEST_F(SoundApi, APlayBeyondTheBuffersRestartsTheOldest) {
     const Handle h = LoadSound("sound/tone.ogg", 3);
     for (int i = 0; i < 4; ++i) PlaySound(h, PlayType::Once);  // in phase: three voices add up
@@ -98,7 +129,8 @@ TEST_F(SoundApi, APlayBeyondTheBuffersRestartsTheOldest) {
     EXPECT_EQ(SoundStatus(h), 0);
     const auto s = Finish();
     EXPECT_NEAR(Peak(s, 0, 735 * 30), 3 * kAmplitude, 0.1 * kAmplitude);
-    EXPECT_NEAR(Peak(s, 735 * 60 + 100, 735 * 90), 2 * kAmplitude, 0.1 * kAmplitude) << "two left after the first ends";
+    EXPECT_NEAR(Peak(s, 735 * 60 + 100, 735 * 90), 2 * kAmplitude, 0.1 * kAmplitude)
+        << "two left after the first ends";
 }
 
 TEST_F(SoundApi, VolumeAndFrequencyWorkBeforeAndDuringAPlay) {
@@ -204,7 +236,8 @@ TEST_F(SoundApi, ReleasedAndInvalidHandlesDoNothing) {
         EXPECT_EQ(ReleaseSound(h), -1) << h;
         EXPECT_EQ(detail::ReleaseSoundHandle(h), -1) << h;
     }
-    for (const char* bad : {"sound/missing.ogg", "sound/not_ogg.ogg", "", static_cast<const char*>(nullptr)}) {
+    for (const char* bad :
+         {"sound/missing.ogg", "sound/not_ogg.ogg", "", static_cast<const char*>(nullptr)}) {
         EXPECT_EQ(LoadSound(bad, 3), kInvalidHandle) << (bad ? bad : "null");
     }
 }
@@ -255,6 +288,24 @@ TEST(VorbisDecoder, MemoryLoadHoldsTheWholeSoundAndAStreamOnlyItsLength) {
     EXPECT_EQ(stream->frames, 30000);
     EXPECT_TRUE(stream->pcm.empty());
     EXPECT_EQ(memory->rate, 44100);
+}
+
+// A memory sound's file is opened on the decoder's thread, at its first read: the samples are those of
+// a decoder opened at once, and a file gone by then reads as a damaged stream.
+TEST(VorbisDecoder, OpeningOnTheFirstReadGivesTheSameSamples) {
+    audiotest::TempWorkDir dir;
+    ASSERT_TRUE(audiotest::WriteOgg("t.ogg", audiotest::Sine(30000, 300.0, 5000.0)));
+    auto now = audio::OpenVorbisDecoder("t.ogg");
+    auto later = audio::OpenVorbisDecoderOnFirstRead("t.ogg");
+    ASSERT_TRUE(now && later);
+    std::vector<std::int16_t> a(2 * 40000), b(2 * 40000);
+    EXPECT_EQ(later->Read(b.data(), 40000), now->Read(a.data(), 40000));
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(later->Seek(1000));
+
+    auto gone = audio::OpenVorbisDecoderOnFirstRead("missing.ogg");
+    EXPECT_LT(gone->Read(b.data(), 100), 0);
+    EXPECT_FALSE(gone->Seek(0));
 }
 
 }  // namespace
