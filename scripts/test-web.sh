@@ -9,6 +9,7 @@
 #                          as root a missing chromium is installed anyway
 #   PELMARK_WEB_BUILD=DIR  the build folder (default build-web/)
 #   PELMARK_WEB_PRESENT=webgl|canvas  how the page presents its frames (default: the page's own)
+#   PELMARK_WEB_REQUIRE_SHOWN=1  fail (not only report) a scene showing fewer than 58 frames a second
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
