@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/internal.h"
 #include "platform/run_state.h"
@@ -83,7 +84,10 @@ std::vector<std::string> DataFilesIn(const std::string& folder, const std::strin
             const std::string name = it->path().filename().string();
             if (name.size() > extension.size() &&
                 name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
-                names.push_back(folder + "/" + name);
+                std::string file = folder;
+                file += '/';
+                file += name;
+                names.push_back(std::move(file));
             }
         }
     }

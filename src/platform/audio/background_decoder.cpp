@@ -53,14 +53,14 @@ BackgroundDecoder::~BackgroundDecoder() {
     s.jobs.clear();
 }
 
-void BackgroundDecoder::Submit(std::shared_ptr<SoundData> data, std::unique_ptr<PcmDecoder> decoder) {
+void BackgroundDecoder::Submit(const std::shared_ptr<SoundData>& data, std::unique_ptr<PcmDecoder> decoder) {
     std::weak_ptr<Shared> shared = shared_;
     data->wakeDecoder = [shared] {
         if (auto s = shared.lock()) s->Poke();
     };
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->jobs.push_back({std::move(data), std::move(decoder)});
+        shared_->jobs.push_back({data, std::move(decoder)});
         shared_->poked = true;
     }
     shared_->wake.notify_all();

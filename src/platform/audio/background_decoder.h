@@ -24,7 +24,7 @@ class BackgroundDecoder {
 
     // `data` comes from MakePendingMemorySound and is not yet shared with another thread; the
     // decoder fills it in as far as it is wanted, and lets go of it once nobody else holds it.
-    void Submit(std::shared_ptr<SoundData> data, std::unique_ptr<PcmDecoder> decoder);
+    void Submit(const std::shared_ptr<SoundData>& data, std::unique_ptr<PcmDecoder> decoder);
     // Blocks until no sound submitted so far wants more than is decoded (tests and benchmarks).
     void WaitIdle();
 
