@@ -17,7 +17,16 @@ constexpr int kScreenHeight = 640;
 // 30° and 10°, worked out with the field's π.
 constexpr double kWideSpread = 0.5235987755983;
 constexpr double kNarrowSpread = 0.17453292519943334;
+// The drops' numbers, and the combo counts edged in black.
+const platform::FontSpec NumberFont{nullptr, 25, 5, platform::kFontAntialias};
+const platform::FontSpec ComboFont{nullptr, 15, 7, platform::kFontAntialiasEdge};
+
 }  // namespace
+
+void CObjectMgr::PrepareFonts() {
+    platform::PrepareFont(NumberFont);
+    platform::PrepareFont(ComboFont);
+}
 
 CObjectMgr::CObjectMgr() {
     // Fragments and splashes of an earlier game hold that game's images, which are gone by now.
@@ -28,8 +37,8 @@ CObjectMgr::CObjectMgr() {
     platform::LoadTiles("pic/drop_blue.png", 1, 1, 1, 160, 160, &fragmentImages[1]);
     platform::LoadTiles("pic/sprash_red.png", 14, 7, 2, 160, 160, splashImages[0]);
     platform::LoadTiles("pic/sprash_blue.png", 14, 7, 2, 160, 160, splashImages[1]);
-    fonts[0] = platform::CreateFont(nullptr, 25, 5, platform::kFontAntialias);
-    fonts[1] = platform::CreateFont(nullptr, 15, 7, platform::kFontAntialiasEdge);
+    fonts[0] = platform::CreateFont(NumberFont);
+    fonts[1] = platform::CreateFont(ComboFont);
     MissionLevel = 0;
 }
 

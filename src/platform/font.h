@@ -17,4 +17,23 @@ void DrawFormattedText(int x, int y, Colour colour, Handle font, const char* for
     __attribute__((format(printf, 5, 6)));
 void ReleaseAllFonts();
 
+// How a font is made (CreateFont's arguments), for making its parts ahead of the scene that makes it.
+struct FontSpec {
+    const char* face;
+    int size;
+    int thickness;
+    int type;
+};
+inline Handle CreateFont(const FontSpec& spec) {
+    return CreateFont(spec.face, spec.size, spec.thickness, spec.type);
+}
+// Opens, in the background, the faces a font made as `spec` asks for first, so that making it does
+// not wait for its font files.
+void PrepareFont(const FontSpec& spec);
+// Renders `text`, in the background, as a font made as `spec` draws it in `colour`, so that its first
+// draw does not. A draw that comes first renders it itself (or waits for the background if it has
+// started); either way the picture is the same. Rendered texts are kept for every font made the same
+// way, released or not, the least recently drawn going first.
+void PrepareText(const FontSpec& spec, Colour colour, const char* text);
+
 }  // namespace platform

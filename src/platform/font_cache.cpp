@@ -4,33 +4,34 @@
 
 namespace platform::detail {
 
-std::string TextCache::Key(Handle font, std::uint32_t colour, const std::string& text) {
-    std::string key(sizeof font + sizeof colour, '\0');
-    std::memcpy(key.data(), &font, sizeof font);
-    std::memcpy(key.data() + sizeof font, &colour, sizeof colour);
+std::string TextCache::Key(const std::string& font, std::uint32_t colour, const std::string& text) {
+    // The font's name cannot hold a NUL; the colour has a fixed width after it.
+    std::string key = font;
+    key.push_back('\0');
+    key.append(sizeof colour, '\0');
+    std::memcpy(key.data() + font.size() + 1, &colour, sizeof colour);
     return key + text;
 }
 
-const TextPicture* TextCache::Find(Handle font, std::uint32_t colour, const std::string& text) {
-    const Entry* found = entries_.Find(Key(font, colour, text));
-    return found ? &found->picture : nullptr;
+const TextPicture* TextCache::Find(const std::string& font, std::uint32_t colour, const std::string& text) {
+    return entries_.Find(Key(font, colour, text));
 }
 
-const TextPicture* TextCache::Insert(Handle font, std::uint32_t colour, const std::string& text,
+bool TextCache::Contains(const std::string& font, std::uint32_t colour, const std::string& text) const {
+    return entries_.Contains(Key(font, colour, text));
+}
+
+const TextPicture* TextCache::Insert(const std::string& font, std::uint32_t colour, const std::string& text,
                                      TextPicture picture) {
     const std::size_t bytes = picture.picture ? picture.picture->Bytes() : 0;
-    const Entry& entry = entries_.Insert(Key(font, colour, text), Entry{font, std::move(picture)}, bytes);
+    const TextPicture& entry = entries_.Insert(Key(font, colour, text), std::move(picture), bytes);
     // The newest picture always stays, even when it alone is over the byte budget.
     entries_.Evict(
         [this] {
             return entries_.Count() > 1 && (entries_.Count() > maxEntries_ || entries_.Bytes() > maxBytes_);
         },
-        [](const Entry&) { return true; });
-    return &entry.picture;
-}
-
-void TextCache::ForgetFont(Handle font) {
-    entries_.EraseIf([font](const Entry& entry) { return entry.font == font; });
+        [](const TextPicture&) { return true; });
+    return &entry;
 }
 
 void TextCache::Clear() {

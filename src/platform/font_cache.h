@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/handle.h"
 #include "platform/lru_cache.h"
 #include "platform/raster/picture.h"
 
@@ -22,24 +21,22 @@ class TextCache {
   public:
     TextCache(std::size_t maxEntries, std::size_t maxBytes) : maxEntries_(maxEntries), maxBytes_(maxBytes) {}
 
+    // `font` names how the font was made: fonts made alike share their pictures.
     // nullptr when absent. A hit becomes the most recently used picture.
-    const TextPicture* Find(Handle font, std::uint32_t colour, const std::string& text);
-    const TextPicture* Insert(Handle font, std::uint32_t colour, const std::string& text,
+    const TextPicture* Find(const std::string& font, std::uint32_t colour, const std::string& text);
+    bool Contains(const std::string& font, std::uint32_t colour, const std::string& text) const;
+    const TextPicture* Insert(const std::string& font, std::uint32_t colour, const std::string& text,
                               TextPicture picture);
-    void ForgetFont(Handle font);
     void Clear();
     std::size_t Count() const { return entries_.Count(); }
 
-  private:
-    struct Entry {
-        Handle font;
-        TextPicture picture;
-    };
-    static std::string Key(Handle font, std::uint32_t colour, const std::string& text);
+    // The one string a picture is known by.
+    static std::string Key(const std::string& font, std::uint32_t colour, const std::string& text);
 
+  private:
     std::size_t maxEntries_;
     std::size_t maxBytes_;
-    LruCache<std::string, Entry> entries_;
+    LruCache<std::string, TextPicture> entries_;
 };
 
 }  // namespace platform::detail

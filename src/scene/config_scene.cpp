@@ -23,11 +23,42 @@ const char* const TrackTitles[CConfigScene::kTrackCount] = {
 // U+041C, U+FF33, U+0020, U+660E, U+671D.
 const char* const ListFontFace = "\u041C\uFF33 \u660E\u671D";
 
+namespace {
+
+const platform::FontSpec TitleFont{"メイリオ", 26, 3, platform::kFontAntialiasEdge};
+const platform::FontSpec ListFont{ListFontFace, 20, 3, platform::kFontDefault};
+
+struct Line {
+    int y;
+    const char* text;
+};
+// clang-format off
+const Line HelpLines[] = {
+    {10, "隠し部屋(サウンドルーム)"},
+    {60, "Escでタイトルにもどる"},
+    {90, "↑↓で楽曲を選択し"},
+    {120, "選択中の楽曲をEnterで再生,"},
+    {150, "再度Enterで再生停止"},
+};
+// clang-format on
+const char* const PlayingMark = "♪";
+const char* const SelectedMark = "→";
+
+}  // namespace
+
+void CConfigScene::PrepareTexts() {
+    const platform::Colour white = platform::MakeColour(255, 255, 255);
+    for (const Line& line : HelpLines) platform::PrepareText(TitleFont, white, line.text);
+    for (const char* title : TrackTitles) platform::PrepareText(ListFont, white, title);
+    platform::PrepareText(ListFont, white, SelectedMark);
+    platform::PrepareText(ListFont, white, PlayingMark);
+}
+
 CConfigScene::CConfigScene(ISceneChanger* changer) : CBaseScene(changer) {
     // No picture by that name: the room's text stands on the cleared black screen.
     backImage = platform::LoadImage("");
-    titleFont = platform::CreateFont("メイリオ", 26, 3, platform::kFontAntialiasEdge);
-    listFont = platform::CreateFont(ListFontFace, 20, 3, platform::kFontDefault);
+    titleFont = platform::CreateFont(TitleFont);
+    listFont = platform::CreateFont(ListFont);
     // Loaded in whatever mode the title left in force (decoded into memory).
     for (int i = 0; i < kTrackCount; ++i) tracks[i] = platform::LoadSound(TrackFiles[i], 3);
     playing = false;
@@ -70,13 +101,11 @@ void CConfigScene::Update() {
 void CConfigScene::Draw() {
     CBaseScene::Draw();
     const platform::Colour white = platform::MakeColour(255, 255, 255);
-    platform::DrawFormattedText(0, 10, white, titleFont, "隠し部屋(サウンドルーム)");
-    platform::DrawFormattedText(0, 60, white, titleFont, "Escでタイトルにもどる");
-    platform::DrawFormattedText(0, 90, white, titleFont, "↑↓で楽曲を選択し");
-    platform::DrawFormattedText(0, 120, white, titleFont, "選択中の楽曲をEnterで再生,");
-    platform::DrawFormattedText(0, 150, white, titleFont, "再度Enterで再生停止");
+    for (const Line& line : HelpLines)
+        platform::DrawFormattedText(0, line.y, white, titleFont, "%s", line.text);
     for (int i = 0; i < kTrackCount; ++i) {
         platform::DrawFormattedText(60, 300 + 50 * i, white, listFont, "%s", TrackTitles[i]);
     }
-    platform::DrawFormattedText(35, 300 + 50 * selected, white, listFont, playing ? "♪" : "→");
+    platform::DrawFormattedText(35, 300 + 50 * selected, white, listFont, "%s",
+                                playing ? PlayingMark : SelectedMark);
 }

@@ -12,6 +12,9 @@ class CConfigScene : public CBaseScene {
     void Update() override;
     void Draw() override;
     const char* Name() const override { return "CConfigScene"; }
+    // Renders the room's lines in the background (Japanese text, slow to render the first time),
+    // so that entering the room draws them at once.
+    static void PrepareTexts();
 
     static constexpr int kTrackCount = 5;
 

@@ -4,10 +4,12 @@
 #include <initializer_list>
 
 #include "base/input.h"
+#include "object/object_mgr.h"
 #include "platform/graphics.h"
 #include "platform/portable_math.h"
 #include "platform/random.h"
 #include "platform/sound.h"
+#include "scene/config_scene.h"
 #include "scene/menu_iris.h"
 #include "scene/menu_state.h"
 
@@ -65,6 +67,11 @@ CMenuScene::CMenuScene(ISceneChanger* changer) : CBaseScene(changer) {
     platform::SetSoundVolume(TitleHandles.spread, 160);
     platform::SetSoundLoopPosition(TitleHandles.music, 7000);
     platform::PlaySound(TitleHandles.music, PlayType::Loop, true);
+
+    // The scenes reached from here make their fonts and texts ahead, while the title shows (queued
+    // after the title's own pictures, which its first frame needs).
+    CObjectMgr::PrepareFonts();
+    CConfigScene::PrepareTexts();
 }
 
 // Without this, every round trip to the sound room would leave another set of the title's

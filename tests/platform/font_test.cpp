@@ -2,12 +2,14 @@
 // -1 rules.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/draw_state.h"
 #include "platform/font_face.h"
 #include "platform/font_probe.h"
+#include "platform/platform.h"
 #include "platform/shipped_fonts.h"
 #include "scene/result_scene_harness.h"
 
@@ -53,7 +55,8 @@ TEST(FontFaces, GameFaceNamesMapToDebianFonts) {
 // so that text looks the same (and the sound room's credits stand in one column) everywhere.
 TEST(FontFaces, ShippedFontsGiveTheFilesFontconfigPicks) {
     using platform::detail::ShippedFontFile;
-    const char* faces[] = {nullptr, "メイリオ", "\u041C\uFF33 \u660E\u671D", "ＭＳ 明朝", "MS Gothic", "Unknown"};
+    const char* faces[] = {nullptr,     "メイリオ",  "\u041C\uFF33 \u660E\u671D",
+                           "ＭＳ 明朝", "MS Gothic", "Unknown"};
     for (const char* face : faces) {
         const char* shipped = nullptr;
         for (const std::string& family : platform::detail::FaceFamilies(face)) {
@@ -139,17 +142,64 @@ TEST_F(Fonts, TextDrawnEveryFrameIsRenderedOnceAndTheCacheStaysBounded) {
     platform::DrawFormattedText(10, 10, white, other, "%d", 42);  // and so is another font
     EXPECT_EQ(platform::detail::TextRenderCount() - before, 3u);
 
+    // A font made again the same way (a scene's next visit) draws the pictures of the released one;
+    // thickness counts only as bold or not.
+    platform::ReleaseHandle(font);
+    const int again = platform::CreateFont(nullptr, 25, 3, platform::kFontAntialias);
+    const std::size_t rendered = platform::detail::TextRenderCount();
+    platform::DrawFormattedText(10, 10, white, again, "%d", 42);
+    EXPECT_EQ(platform::detail::TextRenderCount(), rendered);
+    const int plain = platform::CreateFont(nullptr, 25, 3, platform::kFontPlain);  // another font
+    platform::DrawFormattedText(10, 10, white, plain, "%d", 42);
+    EXPECT_EQ(platform::detail::TextRenderCount(), rendered + 1);
     for (int n = 0; n < 3 * static_cast<int>(platform::detail::kTextCacheEntries); ++n) {
-        platform::DrawFormattedText(0, 0, white, font, "%d+", n);
+        platform::DrawFormattedText(0, 0, white, again, "%d+", n);
     }
     EXPECT_LE(platform::detail::CachedTextCount(), platform::detail::kTextCacheEntries);
 
-    // Releasing a font takes its pictures with it.
+    for (int handle : {again, plain, other}) platform::ReleaseHandle(handle);
+}
+
+// The canvas's pixels after clearing it and drawing `text` at (4, 4).
+std::vector<std::uint32_t> Drawn(const platform::FontSpec& spec, const char* text) {
+    platform::raster::Canvas& canvas = *platform::detail::GetCanvas();
+    canvas.Clear(0);
+    const int font = platform::CreateFont(spec);
+    platform::DrawFormattedText(4, 4, platform::MakeColour(255, 255, 255), font, "%s", text);
     platform::ReleaseHandle(font);
-    const std::size_t left = platform::detail::CachedTextCount();
-    EXPECT_LE(left, 1u);
-    platform::ReleaseHandle(other);
-    EXPECT_EQ(platform::detail::CachedTextCount(), 0u);
+    return std::vector<std::uint32_t>(canvas.Pixels(), canvas.Pixels() + canvas.Width() * canvas.Height());
+}
+
+// Texts made ahead are the very pictures a draw would render, rendered once: by the background, or
+// by the draw that came first (which then waits for it or does it itself, whichever is due).
+TEST_F(Fonts, TextsMadeAheadDrawAsRenderedAtTheDrawAndRenderOnce) {
+    const struct {
+        platform::FontSpec spec;
+        const char* text;
+    } cases[] = {
+        {{"メイリオ", 26, 3, platform::kFontAntialiasEdge}, "隠し部屋(サウンドルーム)"},
+        {{"\u041C\uFF33 \u660E\u671D", 20, 3, platform::kFontDefault},
+         "3 : タイトル曲3(現行)      作:ぱるたむ"},
+        {{nullptr, 15, 7, platform::kFontAntialiasEdge}, "12+"},
+        {{"DejaVu Sans", 20, 6, platform::kFontEdge}, "作:Sound Room"},  // a fallback face for the kana
+    };
+    const platform::Colour white = platform::MakeColour(255, 255, 255);
+    for (const auto& c : cases) {
+        platform::ReleaseAllFonts();  // nothing cached
+        const std::vector<std::uint32_t> atDraw = Drawn(c.spec, c.text);
+        platform::ReleaseAllFonts();
+        const std::size_t before = platform::detail::TextRenderCount();
+        platform::PrepareText(c.spec, white, c.text);
+        platform::PrepareText(c.spec, white, c.text);  // asked twice, made once
+        EXPECT_EQ(Drawn(c.spec, c.text), atDraw) << c.text;
+        EXPECT_EQ(platform::detail::TextRenderCount() - before, 1u) << c.text;
+    }
+    // Nothing to make: no text, no size.
+    const std::size_t before = platform::detail::TextRenderCount();
+    platform::PrepareText({nullptr, 20, 6, platform::kFontPlain}, white, "");
+    platform::PrepareText({nullptr, 0, 6, platform::kFontPlain}, white, "x");
+    platform::PrepareText({nullptr, 20, 6, platform::kFontPlain}, white, nullptr);
+    EXPECT_EQ(platform::detail::TextRenderCount(), before);
 }
 
 TEST_F(Fonts, InvalidAndReleasedFontsDrawNothing) {

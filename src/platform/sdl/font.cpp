@@ -4,12 +4,13 @@
 
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/draw_state.h"
@@ -18,66 +19,24 @@
 #include "platform/font_probe.h"
 #include "platform/handle_table.h"
 #include "platform/internal.h"
+#include "platform/jobs/background_jobs.h"
+#include "platform/sdl/font_faces.h"
 #include "platform/sdl/surface_picture.h"
 
 namespace platform {
 namespace {
-
-// An opened face: its file, the size asked for, its style and outline.
-struct FaceKey {
-    std::string path;
-    int size = 0;
-    int style = 0;
-    int outline = 0;
-    bool operator==(const FaceKey&) const = default;
-};
-
-// Opening a face reads its file's tables: milliseconds for the big CJK fonts, in the frame in which
-// a scene starts. Faces of released fonts stay open, up to a few, for the next font that asks for
-// the same face at the same size and style (the scenes make the same fonts on every visit).
-constexpr std::size_t kSpareFaces = 8;
-
-std::list<std::pair<FaceKey, TTF_Font*>>& SpareFaces() {
-    static std::list<std::pair<FaceKey, TTF_Font*>> spare;
-    return spare;
-}
-
-void CloseSpareFaces() {
-    for (auto& [key, font] : SpareFaces()) TTF_CloseFont(font);
-    SpareFaces().clear();
-}
-
-void KeepSpareFace(FaceKey key, TTF_Font* font) {
-    if (font == nullptr) return;
-    auto& spare = SpareFaces();
-    spare.emplace_front(std::move(key), font);
-    while (spare.size() > kSpareFaces) {
-        TTF_CloseFont(spare.back().second);
-        spare.pop_back();
-    }
-}
-
-TTF_Font* TakeSpareFace(const FaceKey& key) {
-    auto& spare = SpareFaces();
-    for (auto it = spare.begin(); it != spare.end(); ++it) {
-        if (it->first == key) {
-            TTF_Font* font = it->second;
-            spare.erase(it);
-            return font;
-        }
-    }
-    return nullptr;
-}
 
 struct Face {
     detail::FontFile file;
     bool opened = false;  // tried to open (fill stays nullptr if that failed)
     TTF_Font* fill = nullptr;
     TTF_Font* edge = nullptr;  // the same face with a 1-pixel outline, for the edged types
-    FaceKey fillKey, edgeKey;
+    detail::FaceKey fillKey, edgeKey;
 };
 
 struct Font {
+    // Fonts made the same way draw the same pictures: the cache knows a font by this.
+    std::string identity;
     int size = 0;
     bool bold = false;
     bool antialias = false;
@@ -86,8 +45,8 @@ struct Font {
 
     ~Font() {
         for (Face& f : faces) {
-            KeepSpareFace(std::move(f.fillKey), f.fill);
-            KeepSpareFace(std::move(f.edgeKey), f.edge);
+            detail::KeepFace(std::move(f.fillKey), f.fill);
+            detail::KeepFace(std::move(f.edgeKey), f.edge);
         }
     }
 };
@@ -97,37 +56,25 @@ HandleTable<Font>& Fonts() {
     return table;
 }
 
+// Texts are rendered on the game thread and, made ahead, in the background: this lock is held
+// over the cache and the texts being made ahead.
+std::mutex& TextsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 detail::TextCache& Cache() {
     static detail::TextCache cache(detail::kTextCacheEntries, 16u << 20);
     return cache;
 }
-std::size_t renderCount = 0;
+// Texts queued to be made ahead and not yet in the cache, by their cache key.
+std::unordered_map<std::string, std::shared_ptr<detail::BackgroundJob>>& TextsAhead() {
+    static std::unordered_map<std::string, std::shared_ptr<detail::BackgroundJob>> ahead;
+    return ahead;
+}
+std::atomic<std::size_t> renderCount{0};
 
 bool EnsureTtf() {
     return TTF_WasInit() != 0 || TTF_Init() == 0;
-}
-
-// The game's size is the height of a line of text in pixels; fonts differ in how much of the
-// em square their line takes, so the point size is corrected to make the line that tall.
-TTF_Font* OpenSized(const std::string& path, int size) {
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
-    if (font == nullptr) return nullptr;
-    const int height = TTF_FontHeight(font);
-    if (height > 0 && height != size) {
-        const int corrected = static_cast<int>(std::lround(static_cast<double>(size) * size / height));
-        if (corrected > 0) TTF_SetFontSize(font, corrected);
-    }
-    return font;
-}
-
-// The face at the game's size with this style and outline: a spare one, or opened now.
-TTF_Font* OpenStyled(const FaceKey& key) {
-    if (TTF_Font* spare = TakeSpareFace(key)) return spare;
-    TTF_Font* font = OpenSized(key.path, key.size);
-    if (font == nullptr) return nullptr;
-    TTF_SetFontStyle(font, key.style);
-    if (key.outline != 0) TTF_SetFontOutline(font, key.outline);
-    return font;
 }
 
 bool OpenFace(const Font& font, Face& face) {
@@ -135,12 +82,12 @@ bool OpenFace(const Font& font, Face& face) {
     face.opened = true;
     // Thickness 7 and above is bold: the family's bold file where it has one, else emboldened.
     const int style = font.bold && !face.file.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
-    face.fillKey = FaceKey{face.file.path, font.size, style, 0};
-    face.fill = OpenStyled(face.fillKey);
+    face.fillKey = detail::FaceKey{face.file.path, font.size, style, 0};
+    face.fill = detail::TakeFace(face.fillKey);
     if (face.fill == nullptr) return false;
     if (font.edged) {
-        face.edgeKey = FaceKey{face.file.path, font.size, style, 1};
-        face.edge = OpenStyled(face.edgeKey);
+        face.edgeKey = detail::FaceKey{face.file.path, font.size, style, 1};
+        face.edge = detail::TakeFace(face.edgeKey);
     }
     return true;
 }
@@ -223,44 +170,122 @@ bool RenderText(Font& font, const std::string& text, Colour colour, detail::Text
     return true;
 }
 
-void DrawText(Handle fontHandle, Font& font, int x, int y, Colour colour, const std::string& text) {
+// The text's picture: from the cache, made ahead (waited for if it is being made), or rendered now.
+bool TextPictureFor(Font& font, Colour colour, const std::string& text, detail::TextPicture* out) {
+    std::shared_ptr<detail::BackgroundJob> ahead;
+    {
+        std::lock_guard lock(TextsMutex());
+        if (const detail::TextPicture* cached = Cache().Find(font.identity, colour, text)) {
+            *out = *cached;
+            return true;
+        }
+        const auto queued = TextsAhead().find(detail::TextCache::Key(font.identity, colour, text));
+        if (queued != TextsAhead().end()) ahead = queued->second;
+    }
+    if (ahead != nullptr) {
+        ahead->Finish();  // here, now, unless the background has started it
+        std::lock_guard lock(TextsMutex());
+        if (const detail::TextPicture* cached = Cache().Find(font.identity, colour, text)) {
+            *out = *cached;
+            return true;
+        }
+    }
+    if (!RenderText(font, text, colour, out)) return false;
+    std::lock_guard lock(TextsMutex());
+    Cache().Insert(font.identity, colour, text, *out);
+    return true;
+}
+
+void DrawText(Font& font, int x, int y, Colour colour, const std::string& text) {
     raster::Canvas* canvas = detail::GetCanvas();
     if (canvas == nullptr || text.empty()) return;
-    const detail::TextPicture* picture = Cache().Find(fontHandle, colour, text);
-    if (picture == nullptr) {
-        detail::TextPicture made;
-        if (!RenderText(font, text, colour, &made)) return;
-        picture = Cache().Insert(fontHandle, colour, text, made);
-    }
-    const raster::Picture& p = *picture->picture;
-    canvas->Blit(p.View(), {0, 0, p.Width(), p.Height()}, x - picture->offset, y - picture->offset,
+    detail::TextPicture picture;
+    if (!TextPictureFor(font, colour, text, &picture)) return;
+    const raster::Picture& p = *picture.picture;
+    canvas->Blit(p.View(), {0, 0, p.Width(), p.Height()}, x - picture.offset, y - picture.offset,
                  detail::CurrentAlpha(), true);
 }
+
+// Fonts made the same way draw the same pictures (thickness matters only as bold or not).
+std::string FontIdentity(const FontSpec& spec) {
+    const bool bold = spec.thickness >= 7;
+    const bool antialias = spec.type == kFontAntialias || spec.type == kFontAntialiasEdge;
+    const bool edged = spec.type == kFontEdge || spec.type == kFontAntialiasEdge;
+    return std::to_string(spec.size) + (bold ? "b" : "") + (antialias ? "a" : "") + (edged ? "e" : "") + ":" +
+           (spec.face != nullptr ? spec.face : "");
+}
+
+// A font as `spec` makes it, its faces not opened yet; nullptr for a size below 1. Any thread.
+std::unique_ptr<Font> MakeFont(const FontSpec& spec) {
+    if (spec.size <= 0) return nullptr;
+    auto font = std::make_unique<Font>();
+    font->size = spec.size;
+    font->bold = spec.thickness >= 7;
+    font->antialias = spec.type == kFontAntialias || spec.type == kFontAntialiasEdge;
+    font->edged = spec.type == kFontEdge || spec.type == kFontAntialiasEdge;
+    font->identity = FontIdentity(spec);
+    for (detail::FontFile& file : detail::ResolveFace(spec.face, font->bold)) {
+        Face added;
+        added.file = std::move(file);
+        font->faces.push_back(std::move(added));
+    }
+    return font;
+}
+
+// The face asked for opens now; its fallbacks only when a text needs them. False if none opens.
+bool OpenFirstFace(Font& font) {
+    for (Face& f : font.faces) {
+        if (OpenFace(font, f)) return true;
+    }
+    return false;
+}
+
+// A FontSpec that owns its face name, for work queued for later.
+struct OwnedSpec {
+    std::string face;
+    FontSpec spec;
+    explicit OwnedSpec(const FontSpec& from)
+        : face(from.face != nullptr ? from.face : ""), spec{nullptr, from.size, from.thickness, from.type} {}
+    FontSpec Get() const { return FontSpec{face.c_str(), spec.size, spec.thickness, spec.type}; }
+};
 
 }  // namespace
 
 Handle CreateFont(const char* face, int size, int thickness, int type) {
     if (size <= 0 || !EnsureTtf()) return kInvalidHandle;
-    auto font = std::make_unique<Font>();
-    font->size = size;
-    font->bold = thickness >= 7;
-    font->antialias = type == kFontAntialias || type == kFontAntialiasEdge;
-    font->edged = type == kFontEdge || type == kFontAntialiasEdge;
-    for (detail::FontFile& file : detail::ResolveFace(face, font->bold)) {
-        Face added;
-        added.file = std::move(file);
-        font->faces.push_back(std::move(added));
-    }
-    // The face asked for opens now; its fallbacks only when a text needs them.
-    bool any = false;
-    for (Face& f : font->faces) {
-        if (OpenFace(*font, f)) {
-            any = true;
-            break;
-        }
-    }
-    if (!any) return kInvalidHandle;
+    std::unique_ptr<Font> font = MakeFont(FontSpec{face, size, thickness, type});
+    if (font == nullptr || !OpenFirstFace(*font)) return kInvalidHandle;
     return Fonts().Add(std::move(font));
+}
+
+void PrepareFont(const FontSpec& spec) {
+    if (spec.size <= 0 || !EnsureTtf()) return;
+    detail::RunInBackground(std::make_shared<detail::BackgroundJob>(
+        [owned = OwnedSpec(spec)] {
+            // Opened and let go at once: the faces stay kept for the font made like it.
+            if (std::unique_ptr<Font> font = MakeFont(owned.Get())) OpenFirstFace(*font);
+        },
+        "opening a font ahead"));
+}
+
+void PrepareText(const FontSpec& spec, Colour colour, const char* text) {
+    if (text == nullptr || *text == '\0' || spec.size <= 0 || !EnsureTtf()) return;
+    const std::string identity = FontIdentity(spec);
+    const std::string key = detail::TextCache::Key(identity, colour, text);
+    std::lock_guard lock(TextsMutex());
+    if (Cache().Contains(identity, colour, text) || TextsAhead().count(key) != 0) return;
+    auto job = std::make_shared<detail::BackgroundJob>(
+        [owned = OwnedSpec(spec), colour, text = std::string(text), key] {
+            std::unique_ptr<Font> font = MakeFont(owned.Get());
+            detail::TextPicture made;
+            const bool rendered = font != nullptr && RenderText(*font, text, colour, &made);
+            std::lock_guard lock(TextsMutex());
+            if (rendered) Cache().Insert(font->identity, colour, text, std::move(made));
+            TextsAhead().erase(key);
+        },
+        "rendering a text ahead");
+    TextsAhead().emplace(key, job);
+    detail::RunInBackground(job);
 }
 
 void DrawFormattedText(int x, int y, Colour colour, Handle fontHandle, const char* format, ...) {
@@ -284,20 +309,23 @@ void DrawFormattedText(int x, int y, Colour colour, Handle fontHandle, const cha
     va_end(again);
     if (length < 0) return;
     if (trace::OpEnabled("draw_text")) trace::Event("draw_text").Str("text", text).Int("x", x).Int("y", y);
-    DrawText(fontHandle, *font, x, y, colour, text);
+    DrawText(*font, x, y, colour, text);
 }
 
 void ReleaseAllFonts() {
-    Cache().Clear();
+    {
+        std::lock_guard lock(TextsMutex());
+        Cache().Clear();
+        TextsAhead().clear();
+    }
     Fonts().Clear();
-    CloseSpareFaces();
+    detail::CloseKeptFaces();
 }
 
 namespace detail {
 
 int ReleaseFontHandle(Handle font) {
     if (Fonts().Get(font) == nullptr) return -1;
-    Cache().ForgetFont(font);
     Fonts().Remove(font);
     return 0;
 }
@@ -316,6 +344,7 @@ bool ProbeText(Handle fontHandle, const char* text, TextFace* out) {
 }
 
 std::size_t CachedTextCount() {
+    std::lock_guard lock(TextsMutex());
     return Cache().Count();
 }
 std::size_t TextRenderCount() {

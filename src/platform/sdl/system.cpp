@@ -230,9 +230,10 @@ int Shutdown() {
     if (!detail::TraceClose()) written = false;
     if (!detail::AudioShutdown()) written = false;
     s.audioStarted = false;
+    // Nothing is made ahead while the fonts and pictures it would fill go.
+    detail::StopBackgroundWork();
     ReleaseAllFonts();
     detail::DestroyAllImages();
-    detail::StopBackgroundWork();
     detail::ForgetPictures();
     detail::ForgetMovies();
     detail::ForgetSounds();
