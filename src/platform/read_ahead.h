@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/internal.h"
 #include "platform/jobs/background_jobs.h"
 
 namespace platform::detail {
@@ -27,9 +28,13 @@ class ReadAheadStore {
     // `what` names the kind of reading for a job that throws ("reading ahead").
     ReadAheadStore(Reader reader, std::string what) : reader_(std::move(reader)), what_(std::move(what)) {}
 
-    // Queues a reading of each path not read ahead yet.
-    void Prefetch(const std::vector<std::string>& paths) {
-        for (const std::string& path : paths) {
+    // Queues a reading of every data file of `folder` whose name ends in `extension`, the first time
+    // it is called after the start or a Clear.
+    void PrefetchDataFiles(const std::string& folder, const std::string& extension) {
+        if (prefetched_) return;
+        prefetched_ = true;
+        for (const std::string& name : DataFilesIn(folder, extension)) {
+            const std::string path = ResolveDataPath(name.c_str());
             if (!path.empty() && byPath_.count(path) == 0) byPath_.emplace(path, Queue(path));
         }
     }
@@ -49,7 +54,10 @@ class ReadAheadStore {
     // Stops reading `path` ahead.
     void Drop(const std::string& path) { byPath_.erase(path); }
     // Forgets every reading (shutdown, after the background work has stopped).
-    void Clear() { byPath_.clear(); }
+    void Clear() {
+        byPath_.clear();
+        prefetched_ = false;
+    }
 
   private:
     // The file as it was when read: a change of either shows a swapped or rewritten file.
@@ -93,6 +101,7 @@ class ReadAheadStore {
     Reader reader_;
     std::string what_;
     std::map<std::string, Reading> byPath_;
+    bool prefetched_ = false;
 };
 
 }  // namespace platform::detail
