@@ -18,8 +18,8 @@ pelmark_prefixed_libraries("${PELMARK_WEB_PREFIX}" "run scripts/build-web-deps.s
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 # The fonts the page ships: Debian's IPA fonts (fonts-ipafont-gothic, fonts-ipafont-mincho), the
-# families src/platform/shipped_fonts.cpp names, cut down to the characters in the game's sources
-# (web/subset_fonts.py: about 0.5 MB instead of 20 MB, glyphs unchanged).
+# families src/platform/core/shipped_fonts.cpp names, cut down to the characters in the game's sources
+# (packaging/web/subset_fonts.py: about 0.5 MB instead of 20 MB, glyphs unchanged).
 set(PELMARK_WEB_FONTS_DIR "${CMAKE_BINARY_DIR}/web-fonts")
 set(_web_fonts
   /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
@@ -35,23 +35,23 @@ foreach(font ${_web_fonts})
 endforeach()
 file(GLOB_RECURSE _web_text_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.h")
 add_custom_command(OUTPUT ${PELMARK_WEB_FONT_FILES}
-  COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/web/subset_fonts.py" "${PELMARK_WEB_FONTS_DIR}"
+  COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/subset_fonts.py" "${PELMARK_WEB_FONTS_DIR}"
           "${CMAKE_SOURCE_DIR}/src" ${_web_fonts}
-  DEPENDS "${CMAKE_SOURCE_DIR}/web/subset_fonts.py" ${_web_fonts} ${_web_text_sources}
+  DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/subset_fonts.py" ${_web_fonts} ${_web_text_sources}
   COMMENT "Cutting the page's fonts down to the game's characters")
 add_custom_target(pelmark_web_fonts DEPENDS ${PELMARK_WEB_FONT_FILES})
 
-# Makes `target` the page: pelmark.html (from web/shell.html) with .js, .wasm and the preloaded .data.
+# Makes `target` the page: pelmark.html (from packaging/web/shell.html) with .js, .wasm and the preloaded .data.
 function(pelmark_web_page target)
   # Written to a file so that no shell or make quoting touches the '$' names.
   set(funcs_file "${CMAKE_BINARY_DIR}/web-library-funcs.json")
   file(WRITE "${funcs_file}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-  set(shell "${CMAKE_SOURCE_DIR}/web/shell.html")
+  set(shell "${CMAKE_SOURCE_DIR}/packaging/web/shell.html")
   # The page lands at the top of the build folder.
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   target_link_options(${target} PRIVATE
     # The frame loop keeps its shape: Present() sleeps through Asyncify until the browser's next
-    # animation frame. Only direct calls lead to the sleeps (src/platform/web/pacing.cpp turns SDL's
+    # animation frame. Only direct calls lead to the sleeps (src/platform/system/web/pacing.cpp turns SDL's
     # own off), so indirect calls stay uninstrumented: a third smaller and faster code.
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864

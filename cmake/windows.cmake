@@ -45,7 +45,7 @@ find_package(Threads REQUIRED)
 # Everything linked in: the C++ runtime and winpthreads too, so the zip needs no DLL.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# The fonts the zip ships (the families src/platform/shipped_fonts.cpp names), whole and unchanged,
+# The fonts the zip ships (the families src/platform/core/shipped_fonts.cpp names), whole and unchanged,
 # with their licence.
 set(_win_fonts
   /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
@@ -68,7 +68,7 @@ target_link_libraries(bench_math_agreement PRIVATE pelmark_platform)
 function(_pelmark_windows_resources target)
   set(PELMARK_ICO "${CMAKE_BINARY_DIR}/pelmark.ico")
   set(PELMARK_RC_NAME "${target}")
-  configure_file("${CMAKE_SOURCE_DIR}/src/platform/windows/pelmark.rc.in" "${CMAKE_BINARY_DIR}/${target}.rc" @ONLY)
+  configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.rc.in" "${CMAKE_BINARY_DIR}/${target}.rc" @ONLY)
   target_sources(${target} PRIVATE "${CMAKE_BINARY_DIR}/${target}.rc")
   # The programs live in src/: a target, not a file rule, makes them wait for the icon.
   add_dependencies(${target} pelmark_icon)
@@ -81,9 +81,9 @@ function(pelmark_windows_zip)
     list(APPEND pngs "${CMAKE_SOURCE_DIR}/assets/icons/hicolor/${size}x${size}/apps/pelmark.png")
   endforeach()
   add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/pelmark.ico"
-    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/src/platform/windows/make_ico.py"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/windows/make_ico.py"
             "${CMAKE_BINARY_DIR}/pelmark.ico" ${pngs}
-    DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/windows/make_ico.py" ${pngs}
+    DEPENDS "${CMAKE_SOURCE_DIR}/packaging/windows/make_ico.py" ${pngs}
     COMMENT "Packing the game's icon")
   add_custom_target(pelmark_icon DEPENDS "${CMAKE_BINARY_DIR}/pelmark.ico")
   _pelmark_windows_resources(pelmark)
@@ -94,7 +94,7 @@ function(pelmark_windows_zip)
   set(name "pelmark-${PROJECT_VERSION}-windows-x64")
   set(stage "${CMAKE_BINARY_DIR}/zip/${name}")
   set(zip "${CMAKE_BINARY_DIR}/${name}.zip")
-  configure_file("${CMAKE_SOURCE_DIR}/src/platform/windows/README.txt.in" "${CMAKE_BINARY_DIR}/README.txt" @ONLY
+  configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in" "${CMAKE_BINARY_DIR}/README.txt" @ONLY
                  NEWLINE_STYLE CRLF)
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")

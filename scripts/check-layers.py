@@ -2,7 +2,7 @@
 """Fails when an #include in src/ points up a layer, or SDL is included outside the SDL back end.
 
 The layers, top to bottom (README.md, "Architecture"):
-    main -> scene -> object -> base -> platform -> platform/{jobs,raster,audio,movie,sdl,web,windows}
+    main -> scene -> object -> base -> platform -> platform/{core,harness,jobs,raster,audio,movie,sdl,system}
 The game layers reach the platform only through its API (the headers directly in platform/).
 The SDL back end (platform/sdl) implements that API, so it may include the platform's headers;
 nothing but the back end includes SDL or platform/sdl.
@@ -13,23 +13,24 @@ import pathlib
 import re
 import sys
 
-PLATFORM_PARTS = ["jobs", "raster", "audio", "movie", "sdl", "web", "windows"]
+PLATFORM_PARTS = ["core", "harness", "jobs", "raster", "audio", "movie", "sdl", "system"]
 GAME_API = ["platform"]  # the headers directly in platform/, not its sub-folders
 
 # Folder -> the folders its files may include from (besides its own).
 ALLOWED = {
-    "main": ["scene", "object", "base"] + GAME_API,
+    "main": ["scene", "object", "base", "platform/harness"] + GAME_API,
     "scene": ["object", "base"] + GAME_API,
     "object": ["base"] + GAME_API,
     "base": GAME_API,
     "platform": ["platform/" + p for p in PLATFORM_PARTS if p != "sdl"],
+    "platform/core": ["platform"] + ["platform/" + p for p in PLATFORM_PARTS if p != "sdl"],
+    "platform/harness": ["platform"],
     "platform/sdl": ["platform"] + ["platform/" + p for p in PLATFORM_PARTS if p != "sdl"],
     "platform/jobs": [],
     "platform/raster": [],
     "platform/audio": ["platform/jobs"],
     "platform/movie": ["platform/jobs", "platform/raster"],
-    "platform/web": ["platform/jobs"],
-    "platform/windows": ["platform/jobs"],
+    "platform/system": ["platform/jobs"],
 }
 SDL_FOLDERS = {"platform/sdl"}
 

@@ -9,7 +9,7 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DPELMARK_BUILD_BENCH=OFF >/dev/null
 fi
 # The browser's and Windows' own parts are compiled only by their cross builds (no compile commands here).
-FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/\(web\|windows\)/')
+FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/system/\(web\|windows\)/')
 echo "lint: clang-format"
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $FILES

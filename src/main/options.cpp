@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/input_script.h"
-#include "platform/replay.h"
+#include "platform/harness/input_script.h"
+#include "platform/harness/replay.h"
 #include "platform/trace.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "main/frame_loop.h"
+#include "platform/harness/trace_reader.h"
 #include "platform/system.h"
-#include "platform/trace_reader.h"
 
 // What the scenes are to see in a pass.
 struct PassInput {

@@ -10,9 +10,9 @@
 
 #include "audio/audio_test_util.h"
 #include "platform/audio/vorbis_decoder.h"
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 #include "platform/sound.h"
-#include "platform/sound_ahead.h"
+#include "platform/core/sound_ahead.h"
 
 using namespace platform;
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "fuzz_util.h"
-#include "platform/picture_header.h"
-#include "platform/picture_file.h"
+#include "platform/core/picture_header.h"
+#include "platform/core/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = fuzz::TempPath(".png");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_path.h"
+#include "platform/core/data_path.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_state.h"
-#include "platform/font_face.h"
-#include "platform/font_probe.h"
+#include "platform/core/draw_state.h"
+#include "platform/core/font_files.h"
+#include "platform/core/font_probe.h"
 #include "platform/platform.h"
-#include "platform/shipped_fonts.h"
+#include "platform/core/shipped_fonts.h"
 #include "scene/result_scene_harness.h"
 
 namespace {

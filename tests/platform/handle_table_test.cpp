@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/handle_table.h"
+#include "platform/core/handle_table.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
-#include "platform/input_script.h"
+#include "platform/harness/input_script.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/input.h"
-#include "platform/key_map.h"
+#include "platform/core/key_map.h"
 
 namespace {
 

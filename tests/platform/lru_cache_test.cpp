@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/lru_cache.h"
+#include "platform/core/lru_cache.h"
 
 namespace {
 

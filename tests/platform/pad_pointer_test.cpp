@@ -1,5 +1,5 @@
 // A game controller as the pointer: the stick and the d-pad move it within the field, smoothly.
-#include "platform/pad_pointer.h"
+#include "platform/core/pad_pointer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_header.h"
+#include "platform/core/picture_header.h"
 #include "platform_fixture.h"
 
 namespace {

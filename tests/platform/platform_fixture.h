@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/run_state.h"
+#include "platform/core/run_state.h"
 
 namespace pelmark_test {
 

@@ -1,6 +1,6 @@
 // Replays: what the recorder writes plays back as the same input, and a file that is cut short,
 // from a newer game or damaged is refused with the line it went wrong on.
-#include "platform/replay.h"
+#include "platform/harness/replay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The settings file: what a sound file says, defaults and a warning for a damaged one, and a
 // write that replaces the whole file or nothing.
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_probe.h"
+#include "platform/core/font_probe.h"
 #include "result_scene_harness.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "main/pass_driver.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "platform/trace_reader.h"
+#include "platform/harness/trace_reader.h"
 #include "scene/menu_scene.h"
 #include "scene/menu_state.h"
 #include "scene/scene_changer.h"

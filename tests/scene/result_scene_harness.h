@@ -16,7 +16,7 @@
 #include "base/input.h"
 #include "main/pass_driver.h"
 #include "platform/platform.h"
-#include "platform/trace_reader.h"
+#include "platform/harness/trace_reader.h"
 #include "scene/base_scene.h"
 #include "scene/scene_changer.h"
 

@@ -22,7 +22,7 @@ const GAME_W = 480;
 const GAME_H = 640;
 
 // Below this many shown frames a second even the catch-up passes cannot keep 60 passes a second
-// (src/platform/web/pacing.cpp runs at most 8 passes per shown frame); a machine that slow (a
+// (src/platform/system/web/pacing.cpp runs at most 8 passes per shown frame); a machine that slow (a
 // software-rendered browser on a busy machine) skips the rate checks rather than failing them.
 const MIN_SHOWN_FOR_RATE = 9;
 

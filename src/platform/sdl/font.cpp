@@ -13,14 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/draw_state.h"
-#include "platform/font_cache.h"
-#include "platform/font_face.h"
-#include "platform/font_probe.h"
-#include "platform/handle_table.h"
-#include "platform/internal.h"
+#include "platform/core/draw_state.h"
+#include "platform/core/font_cache.h"
+#include "platform/core/font_files.h"
+#include "platform/core/font_probe.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/internal.h"
 #include "platform/jobs/background_jobs.h"
-#include "platform/sdl/font_faces.h"
+#include "platform/sdl/open_faces.h"
 #include "platform/sdl/surface_picture.h"
 
 namespace platform {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/internal.h"
-#include "platform/key_map.h"
-#include "platform/letterbox.h"
-#include "platform/pad_pointer.h"
-#include "platform/replay.h"
-#include "platform/run_state.h"
+#include "platform/core/internal.h"
+#include "platform/core/key_map.h"
+#include "platform/core/letterbox.h"
+#include "platform/core/pad_pointer.h"
+#include "platform/core/run_state.h"
+#include "platform/harness/replay.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include "platform/jobs/background_jobs.h"
 
 #ifdef __EMSCRIPTEN__
-#include "platform/web/web_platform.h"
+#include "platform/system/web/web_platform.h"
 #endif
 
 namespace platform::detail {

@@ -1,4 +1,4 @@
-#include "platform/picture_file.h"
+#include "platform/core/picture_file.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,10 +11,10 @@
 #include <set>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
+#include "platform/core/lru_cache.h"
+#include "platform/core/picture_header.h"
 #include "platform/jobs/background_jobs.h"
-#include "platform/lru_cache.h"
-#include "platform/picture_header.h"
 #include "platform/sdl/surface_picture.h"
 
 namespace platform::detail {

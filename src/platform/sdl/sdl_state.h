@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/draw_state.h"
-#include "platform/input_script.h"
+#include "platform/core/draw_state.h"
+#include "platform/harness/input_script.h"
 
 namespace platform::detail {
 

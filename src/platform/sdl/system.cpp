@@ -15,26 +15,26 @@
 #include <malloc.h>
 #endif
 
-#include "platform/draw_state.h"
+#include "platform/core/draw_state.h"
+#include "platform/core/font_files.h"
+#include "platform/core/internal.h"
+#include "platform/core/movie_ahead.h"
+#include "platform/core/picture_file.h"
+#include "platform/core/run_state.h"
+#include "platform/core/sound_ahead.h"
 #include "platform/font.h"
-#include "platform/font_face.h"
-#include "platform/internal.h"
 #include "platform/jobs/background_jobs.h"
-#include "platform/movie_ahead.h"
-#include "platform/picture_file.h"
 #include "platform/raster/canvas.h"
-#include "platform/run_state.h"
 #include "platform/sdl/pacing.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/sdl_state.h"
 #include "platform/sdl/window.h"
-#include "platform/sound_ahead.h"
 #include "platform/system.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web/web_platform.h"
+#include "platform/system/web/web_platform.h"
 #endif
 #ifdef _WIN32
-#include "platform/windows/windows_platform.h"
+#include "platform/system/windows/windows_platform.h"
 #endif
 
 namespace platform {

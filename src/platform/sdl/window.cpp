@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/internal.h"
-#include "platform/letterbox.h"
+#include "platform/core/internal.h"
+#include "platform/core/letterbox.h"
+#include "platform/core/settings.h"
 #include "platform/sdl/pacing.h"
 #include "platform/sdl/sdl_state.h"
-#include "platform/settings.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web/web_platform.h"
+#include "platform/system/web/web_platform.h"
 #endif
 
 namespace platform {

@@ -1,0 +1,99 @@
+#include "platform/core/data_path.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "platform/core/internal.h"
+#include "platform/core/run_state.h"
+
+namespace platform::detail {
+
+bool IsSafeGameFileName(std::string_view file) {
+    if (file.empty() || file.front() == '/' || file.front() == '\\') return false;
+    std::size_t start = 0;
+    while (start <= file.size()) {
+        std::size_t end = file.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = file.size();
+        if (file.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return file.find('\0') == std::string_view::npos;
+}
+
+namespace {
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    return dir;
+}
+}  // namespace
+
+std::vector<std::string> DataSearchDirs(const std::string& exeDir, const std::string& dataDir,
+                                        DataLayout layout) {
+    if (!dataDir.empty()) return {WithSlash(dataDir)};
+    if (layout == DataLayout::kBesideExecutable) {
+        if (exeDir.empty()) return {""};
+        return {WithSlash(exeDir), ""};
+    }
+    std::vector<std::string> dirs{""};
+    if (!exeDir.empty()) {
+        dirs.push_back(WithSlash(exeDir) + "../share/pelmark/");
+        dirs.push_back(WithSlash(exeDir) + "data/");
+    }
+#ifdef PELMARK_DATADIR_INSTALLED
+    dirs.push_back(WithSlash(PELMARK_DATADIR_INSTALLED));
+#endif
+#ifdef PELMARK_DATADIR_SOURCE
+    dirs.push_back(WithSlash(PELMARK_DATADIR_SOURCE));
+#endif
+    return dirs;
+}
+
+std::string ResolveDataPathIn(std::string_view file, const std::vector<std::string>& dirs,
+                              const std::function<bool(const std::string&)>& exists) {
+    if (!IsSafeGameFileName(file)) return {};
+    for (const std::string& dir : dirs) {
+        std::string path = dir + std::string(file);
+        if (exists(path)) return path;
+    }
+    return {};
+}
+
+std::vector<std::string> DataDirectories() {
+    return DataSearchDirs(ExecutableDir(), Options().dataDir);
+}
+
+std::string ResolveDataPath(const char* file) {
+    if (file == nullptr) return {};
+    static const auto isRegularFile = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    return ResolveDataPathIn(file, DataSearchDirs(ExecutableDir(), Options().dataDir), isRegularFile);
+}
+
+std::vector<std::string> DataFilesIn(const std::string& folder, const std::string& extension) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const std::string& dir : DataDirectories()) {
+        std::error_code error;
+        const fs::path where = fs::path(dir.empty() ? "." : dir) / folder;
+        for (fs::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > extension.size() &&
+                name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+                std::string file = folder;
+                file += '/';
+                file += name;
+                names.push_back(std::move(file));
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,135 @@
+#include "platform/core/settings.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace platform::detail {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool Int(std::string_view text, int lo, int hi, int* out) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+// What is wrong with the line, or "" when it is fine.
+std::string TakeLine(std::string_view name, std::string_view value, Settings& s) {
+    if (name == "fullscreen") {
+        if (value == "yes") {
+            s.fullscreen = true;
+        } else if (value == "no") {
+            s.fullscreen = false;
+        } else {
+            return "fullscreen is 'yes' or 'no'";
+        }
+    } else if (name == "window") {
+        const std::size_t x = value.find('x');
+        if (x == std::string_view::npos ||
+            !Int(value.substr(0, x), kMinWindowSide, kMaxWindowSide, &s.windowWidth) ||
+            !Int(value.substr(x + 1), kMinWindowSide, kMaxWindowSide, &s.windowHeight)) {
+            return "window is WIDTHxHEIGHT, each " + std::to_string(kMinWindowSide) + " to " +
+                   std::to_string(kMaxWindowSide);
+        }
+    } else if (name == "volume") {
+        if (!Int(value, 0, 100, &s.volume)) return "volume is 0 to 100";
+    }
+    return "";
+}
+
+}  // namespace
+
+SettingsParse ParseSettings(std::string_view text) {
+    SettingsParse result;
+    Settings s;
+    int lineNo = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++lineNo;
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t eq = line.find('=');
+        std::string why = eq == std::string_view::npos
+                              ? "expected 'name = value'"
+                              : TakeLine(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), s);
+        if (!why.empty()) {
+            result.warning = "line " + std::to_string(lineNo) + ": " + why;
+            return result;
+        }
+    }
+    result.settings = s;
+    return result;
+}
+
+std::string FormatSettings(const Settings& s) {
+    return "# Pelmark! remembers these between runs; the game rewrites this file when they change.\n"
+           "fullscreen = " +
+           std::string(s.fullscreen ? "yes" : "no") + "\nwindow = " + std::to_string(s.windowWidth) + "x" +
+           std::to_string(s.windowHeight) + "\nvolume = " + std::to_string(s.volume) + "\n";
+}
+
+SettingsParse LoadSettings(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return {};
+    std::ifstream in(path, std::ios::binary);
+    SettingsParse result;
+    if (!in) {
+        result.warning = "cannot be read";
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseSettings(text.str());
+}
+
+bool SaveSettings(const std::string& path, const Settings& settings, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+        *error = "cannot create " + target.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    const std::string temp = path + ".new";
+    const std::string text = FormatSettings(settings);
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) {
+        *error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+#ifndef _WIN32
+    ok = ok && fsync(fileno(f)) == 0;  // the new contents are on disk before the name points at them
+#endif
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) {
+        fs::rename(temp, target, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        *error = "cannot write " + path;
+        std::remove(temp.c_str());
+    }
+    return ok;
+}
+
+}  // namespace platform::detail

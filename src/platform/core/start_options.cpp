@@ -1,0 +1,24 @@
+#include "platform/core/internal.h"
+#include "platform/core/run_state.h"
+
+namespace platform {
+namespace {
+StartOptions& CurrentOptions() {
+    static StartOptions options;
+    return options;
+}
+}  // namespace
+
+void SetStartOptions(const StartOptions& options) {
+    CurrentOptions() = options;
+}
+
+namespace detail {
+const StartOptions& Options() {
+    return CurrentOptions();
+}
+bool Headless() {
+    return CurrentOptions().headless;
+}
+}  // namespace detail
+}  // namespace platform

@@ -1,0 +1,100 @@
+// Frame pacing in the browser. The frame loop keeps its native shape: Present() waits here, and
+// Asyncify unwinds the stack into the browser's event loop until an animation frame arrives.
+#include <emscripten.h>
+
+#include "platform/jobs/background_jobs.h"
+#include "platform/system/web/web_platform.h"
+
+namespace {
+
+EM_ASYNC_JS(void, PelmarkPause, (int ms), {
+    await new Promise(function(resolve) { setTimeout(resolve, ms); });
+});
+
+// Resolves with the animation frame's time stamp (milliseconds, the clock of performance.now()).
+EM_ASYNC_JS(double, PelmarkNextAnimationFrame, (), {
+    return await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+});
+
+// Passes and shown frames so far, for the page and the browser test (Module.pelmarkPasses, ...),
+// and what the game's own code took in each of the last passes, in milliseconds: its update, draw
+// and the copy of the frame to the page's canvas (Module.pelmarkPassMs[pass % its length]), and the
+// background jobs run while the pass waited (Module.pelmarkJobMs, the same way).
+EM_JS(void, PelmarkCountPass, (int shown, double workMs, double jobMs), {
+    var passes = (Module['pelmarkPasses'] || 0) + 1;
+    Module['pelmarkPasses'] = passes;
+    if (shown) Module['pelmarkFramesShown'] = (Module['pelmarkFramesShown'] || 0) + 1;
+    var costs = Module['pelmarkPassMs'];
+    var jobs = Module['pelmarkJobMs'];
+    if (!costs) costs = Module['pelmarkPassMs'] = new Float32Array(1024);
+    if (!jobs) jobs = Module['pelmarkJobMs'] = new Float32Array(1024);
+    costs[passes % costs.length] = workMs;
+    jobs[passes % jobs.length] = jobMs;
+});
+
+constexpr double kPeriod = 1000.0 / 60.0;
+// Passes run back to back without showing a frame at most this many times in a row: enough to
+// keep 60 passes a second on a display (or a busy machine) giving 8 frames a second.
+constexpr int kMaxUnshown = 7;
+// A loop further behind than this (a hidden tab, a long stall) starts a new schedule instead of
+// rushing to catch up; shorter hitches of a slow display are made up over the next frames.
+constexpr double kFarBehind = 15 * kPeriod;
+
+// Pass n is due at origin + n * kPeriod. Each animation frame runs the passes due by its time stamp,
+// rounded to the nearest pass, and shows the last: on a 60 Hz display that is one pass a frame
+// whatever the frames' phase against the schedule, on a 30 Hz one two, on a 120 Hz one every other
+// frame. Passes are counted against the frame's time stamp only, never against the time the
+// previous pass happened to end, so a pass that ends late does not make the next one skip a frame.
+double origin = 0.0;
+long scheduled = 0;      // passes given their place in the schedule so far
+double frameTime = 0.0;  // time stamp of the last animation frame
+int unshown = 0;
+double workStart = 0.0;  // when the pass now ending left the wait (0 before the first)
+
+bool PassDueBy(double time) { return origin + (scheduled + 1) * kPeriod <= time + kPeriod / 2; }
+
+// The page has no worker thread: queued background work (decoding pictures, reading movies ahead)
+// runs here while the pass waits, when at least this much time is left before the next one.
+constexpr double kIdleJobMargin = 8.0;
+
+}  // namespace
+
+namespace platform::web {
+
+void Pause(int ms) {
+    // A pause (the page without the focus) is no work of the pass it falls in.
+    const double start = emscripten_get_now();
+    PelmarkPause(ms);
+    if (workStart > 0.0) workStart += emscripten_get_now() - start;
+}
+
+void WaitForNextTick() {
+    const double now = emscripten_get_now();
+    const double workMs = workStart > 0.0 ? now - workStart : 0.0;
+    if (frameTime > 0.0 && PassDueBy(frameTime) && unshown < kMaxUnshown) {
+        ++scheduled;
+        ++unshown;
+        PelmarkCountPass(0, workMs, 0.0);
+        workStart = emscripten_get_now();
+        return;
+    }
+    if (frameTime > 0.0) {
+        while (frameTime + kPeriod - emscripten_get_now() >= kIdleJobMargin &&
+               platform::detail::RunQueuedJobHere()) {
+        }
+    }
+    const double jobMs = emscripten_get_now() - now;
+    double time = PelmarkNextAnimationFrame();
+    if (frameTime == 0.0 || time > origin + (scheduled + 1) * kPeriod + kFarBehind) {
+        // The first frame, or one after a long stall: the schedule starts over at this frame.
+        origin = time - (scheduled + 1) * kPeriod;
+    }
+    while (!PassDueBy(time)) time = PelmarkNextAnimationFrame();
+    frameTime = time;
+    ++scheduled;
+    unshown = 0;
+    PelmarkCountPass(1, workMs, jobMs);
+    workStart = emscripten_get_now();
+}
+
+}  // namespace platform::web

@@ -1,0 +1,27 @@
+// A windowed Windows program's stderr goes nowhere, so a failed start is also shown in a box.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/system/windows/windows_platform.h"
+
+namespace platform::windows {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) return std::wstring(utf8.begin(), utf8.end());
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+}  // namespace
+
+void ShowErrorBox(const std::string& utf8Message) {
+    const std::wstring text = Wide(utf8Message);
+    MessageBoxW(nullptr, text.c_str(), L"Pelmark!", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+}  // namespace platform::windows
