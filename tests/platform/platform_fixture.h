@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/core/run_state.h"
+#include "platform/core/backend.h"
 
 namespace pelmark_test {
 

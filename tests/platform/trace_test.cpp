@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/internal.h"
+#include "platform/core/backend.h"
 #include "platform/platform.h"
 
 namespace {

@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/core/internal.h"
-#include "platform/core/run_state.h"
+#include "platform/core/backend.h"
 
 namespace platform::detail {
 

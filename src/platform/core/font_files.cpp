@@ -3,7 +3,7 @@
 #include "platform/core/shipped_fonts.h"
 #include "platform/jobs/background_jobs.h"
 #if PELMARK_SHIPPED_FONTS
-#include "platform/core/internal.h"
+#include "platform/core/backend.h"
 #else
 #include <fontconfig/fontconfig.h>
 #include <strings.h>

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "platform/core/draw_state.h"
+#include "platform/core/backend.h"
 #include "platform/core/image_table.h"
-#include "platform/core/internal.h"
 #include "platform/core/movie_ahead.h"
 #include "platform/core/picture_file.h"
 #include "platform/raster/resample.h"

@@ -1,8 +1,8 @@
 // Movie control of images loaded from GIF files.
 #include "platform/movie.h"
 
+#include "platform/core/backend.h"
 #include "platform/core/image_table.h"
-#include "platform/core/internal.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/core/run_state.h"
+#include "platform/core/backend.h"
 
 namespace platform {
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/internal.h"
+#include "platform/core/backend.h"
 #include "platform/jobs/background_jobs.h"
 
 namespace platform::detail {

@@ -13,13 +13,12 @@
 
 #include "platform/audio/background_decoder.h"
 #include "platform/audio/mixer.h"
-#include "platform/audio/output_device.h"
 #include "platform/audio/silent_sink.h"
 #include "platform/audio/volume.h"
 #include "platform/audio/vorbis_decoder.h"
 #include "platform/audio/wav_writer.h"
+#include "platform/core/backend.h"
 #include "platform/core/handle_table.h"
-#include "platform/core/internal.h"
 #include "platform/core/sound_ahead.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/system/web/web_platform.h"
@@ -109,7 +108,7 @@ constexpr int kMaxQueuedFrames = 6 * kHeadlessFramesPerPresent;
 void StopOutput() {
     AudioState& s = State();
     s.silentSink.reset();
-    if (s.deviceOpen) audio::CloseOutputDevice();
+    if (s.deviceOpen) detail::CloseOutputDevice();
     s.deviceOpen = false;
 }
 
@@ -270,11 +269,11 @@ bool AudioStart(bool headless, const std::string& wavPath, bool frameClock, std:
         return false;
     }
     if (s.frameClock) {
-        s.deviceOpen = audio::OpenQueuedOutputDevice(audio::kOutputRate);
+        s.deviceOpen = detail::OpenQueuedOutputDevice(audio::kOutputRate);
         return true;  // without a card the frames keep the sounds' time all the same
     }
     audio::Mixer* mixer = s.mixer.get();
-    s.deviceOpen = audio::OpenOutputDevice(audio::kOutputRate, [mixer](std::int16_t* out, int frames) {
+    s.deviceOpen = detail::OpenOutputDevice(audio::kOutputRate, [mixer](std::int16_t* out, int frames) {
         mixer->Mix(out, frames);
         ApplyMasterGain(out, static_cast<std::size_t>(frames) * 2);
     });
@@ -299,9 +298,9 @@ void AudioFramePresented() {
     s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
     s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
     if (s.wav.IsOpen()) s.wav.Write(s.headlessBuffer.data(), s.headlessBuffer.size());
-    if (s.deviceOpen && audio::QueuedOutputFrames() <= kMaxQueuedFrames) {
+    if (s.deviceOpen && detail::QueuedOutputFrames() <= kMaxQueuedFrames) {
         ApplyMasterGain(s.headlessBuffer.data(), s.headlessBuffer.size());
-        audio::QueueOutput(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
+        detail::QueueOutput(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
     }
 }
 

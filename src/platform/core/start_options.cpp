@@ -1,5 +1,4 @@
-#include "platform/core/internal.h"
-#include "platform/core/run_state.h"
+#include "platform/core/backend.h"
 
 namespace platform {
 namespace {

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/internal.h"
-#include "platform/core/run_state.h"
+#include "platform/core/backend.h"
 #include "platform/system.h"
 
 namespace platform {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/audio/output_device.h"
+#include "platform/core/backend.h"
 
-namespace platform::audio {
+namespace platform::detail {
 namespace {
 
 SDL_AudioDeviceID g_device = 0;
@@ -80,4 +80,4 @@ void CloseOutputDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-}  // namespace platform::audio
+}  // namespace platform::detail

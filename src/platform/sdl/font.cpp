@@ -13,12 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/draw_state.h"
+#include "platform/core/backend.h"
 #include "platform/core/font_cache.h"
 #include "platform/core/font_files.h"
 #include "platform/core/font_probe.h"
 #include "platform/core/handle_table.h"
-#include "platform/core/internal.h"
 #include "platform/jobs/background_jobs.h"
 #include "platform/sdl/open_faces.h"
 #include "platform/sdl/surface_picture.h"

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/internal.h"
+#include "platform/core/backend.h"
 #include "platform/core/key_map.h"
 #include "platform/core/letterbox.h"
 #include "platform/core/pad_pointer.h"
-#include "platform/core/run_state.h"
 #include "platform/harness/replay.h"
 #include "platform/sdl/sdl_state.h"
 

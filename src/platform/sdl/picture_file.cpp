@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/core/internal.h"
+#include "platform/core/backend.h"
 #include "platform/core/lru_cache.h"
 #include "platform/core/picture_header.h"
 #include "platform/jobs/background_jobs.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/core/draw_state.h"
+#include "platform/core/backend.h"
 #include "platform/harness/input_script.h"
 
 namespace platform::detail {

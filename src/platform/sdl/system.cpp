@@ -15,12 +15,10 @@
 #include <malloc.h>
 #endif
 
-#include "platform/core/draw_state.h"
+#include "platform/core/backend.h"
 #include "platform/core/font_files.h"
-#include "platform/core/internal.h"
 #include "platform/core/movie_ahead.h"
 #include "platform/core/picture_file.h"
-#include "platform/core/run_state.h"
 #include "platform/core/sound_ahead.h"
 #include "platform/font.h"
 #include "platform/jobs/background_jobs.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/core/internal.h"
+#include "platform/core/backend.h"
 #include "platform/core/letterbox.h"
 #include "platform/core/settings.h"
 #include "platform/sdl/pacing.h"
