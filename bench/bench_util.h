@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "scene/scene_mgr.h"
+#include "platform/harness/start_options.h"
 
 namespace bench {
 

@@ -20,6 +20,7 @@
 #include "platform/system.h"
 #include "scene/game_scene.h"
 #include "scene/scene_mgr.h"
+#include "platform/harness/start_options.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "main/frame_loop.h"
 #include "base/input.h"
 #include "platform/system.h"
+#include "platform/harness/start_options.h"
 
 namespace {
 

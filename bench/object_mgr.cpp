@@ -18,6 +18,7 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/system.h"
+#include "platform/harness/start_options.h"
 
 namespace {
 

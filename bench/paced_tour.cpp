@@ -30,6 +30,7 @@
 #include "scene/game_scene.h"
 #include "scene/result_scene.h"
 #include "scene/scene_mgr.h"
+#include "platform/harness/start_options.h"
 
 namespace {
 

@@ -1,11 +1,21 @@
 #!/usr/bin/env python3
-"""Fails when an #include in src/ points up a layer, or SDL is included outside the SDL back end.
+"""Fails when an #include in src/ crosses the layers (README.md, "Architecture").
 
-The layers, top to bottom (README.md, "Architecture"):
-    main -> scene -> object -> base -> platform -> platform/{core,harness,jobs,raster,audio,movie,sdl,system}
-The game layers reach the platform only through its API (the headers directly in platform/).
-The SDL back end (platform/sdl) implements that API, so it may include the platform's headers;
-nothing but the back end includes SDL or platform/sdl.
+The layers, top to bottom:
+    main -> scene -> object -> base -> the platform API (the headers directly in platform/)
+and, behind the API:
+    platform/core (the portable core) -> platform/harness (formats for headless runs)
+    platform/sdl (the back end) and platform/system (per-system files), which meet the core only
+    through its contract, platform/core/backend.h
+    platform/{jobs,raster,audio,movie}: libraries free of SDL
+
+The rules, each refused with its own message:
+  1. an include points down, never up or sideways into a folder not listed for it;
+  2. the game (base, object, scene) includes only the API headers; main may add platform/harness;
+  3. only the core, the back end and the per-system files include the contract, and of the core
+     the back end and the per-system files include nothing else;
+  4. nothing includes the back end but the back end itself;
+  5. SDL's headers are included by the back end only.
 
 Usage: scripts/check-layers.py [SRC_DIR]   (default: src/ of this checkout)
 """
@@ -13,38 +23,66 @@ import pathlib
 import re
 import sys
 
-PLATFORM_PARTS = ["core", "harness", "jobs", "raster", "audio", "movie", "sdl", "system"]
-GAME_API = ["platform"]  # the headers directly in platform/, not its sub-folders
+API = "platform"  # the headers directly in platform/: what the game may use
+CONTRACT = "platform/core/backend.h"
+BACKEND = "platform/sdl"
+LIBRARIES = ["platform/jobs", "platform/raster", "platform/audio", "platform/movie"]
 
 # Folder -> the folders its files may include from (besides its own).
 ALLOWED = {
-    "main": ["scene", "object", "base", "platform/harness"] + GAME_API,
-    "scene": ["object", "base"] + GAME_API,
-    "object": ["base"] + GAME_API,
-    "base": GAME_API,
-    "platform": ["platform/" + p for p in PLATFORM_PARTS if p != "sdl"],
-    "platform/core": ["platform"] + ["platform/" + p for p in PLATFORM_PARTS if p != "sdl"],
-    "platform/harness": ["platform"],
-    "platform/sdl": ["platform"] + ["platform/" + p for p in PLATFORM_PARTS if p != "sdl"],
+    "main": ["scene", "object", "base", API, "platform/harness"],
+    "scene": ["object", "base", API],
+    "object": ["base", API],
+    "base": [API],
+    API: [],
+    "platform/harness": [API],
+    "platform/core": [API, "platform/harness"] + LIBRARIES,
+    "platform/system": ["platform/core", API] + LIBRARIES,
+    BACKEND: ["platform/core", API, "platform/harness", "platform/system"] + LIBRARIES,
     "platform/jobs": [],
     "platform/raster": [],
     "platform/audio": ["platform/jobs"],
     "platform/movie": ["platform/jobs", "platform/raster"],
-    "platform/system": ["platform/jobs"],
 }
-SDL_FOLDERS = {"platform/sdl"}
+# Who may include the contract; of the core, these folders see the contract alone.
+CONTRACT_USERS = {"platform/core", BACKEND, "platform/system"}
+CONTRACT_ONLY = {BACKEND, "platform/system"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def folder_of(path):
-    """'platform/sdl/font.cpp' -> 'platform/sdl', 'scene/task.h' -> 'scene'."""
+    """'platform/sdl/web/x.cpp' -> 'platform/sdl', 'platform/font.h' -> 'platform', 'scene/a.h' -> 'scene'."""
     parts = pathlib.PurePosixPath(path).parts[:-1]
     if not parts:
         return ""
     if parts[0] == "platform" and len(parts) > 1:
         return "platform/" + parts[1]
     return parts[0]
+
+
+def fault_of(here, bracket, name):
+    """What is wrong with `#include name` in a file of folder `here`, or None."""
+    if bracket == "<":
+        if re.match(r"(SDL2/)?SDL[_.]", name) and here != BACKEND:
+            return f"SDL is included only by {BACKEND}/"
+        return None
+    if "/" not in name:
+        return None  # a file beside this one
+    target = folder_of(name)
+    if target == BACKEND and here != BACKEND:
+        return f"nothing includes the back end ({BACKEND}/) but the back end"
+    if name == CONTRACT:
+        if here not in CONTRACT_USERS:
+            return f"the contract {CONTRACT} is for the core, the back end and platform/system/ only"
+        return None
+    if target == "platform/core" and here in CONTRACT_ONLY:
+        return f"{here}/ sees the core only through its contract, {CONTRACT}"
+    if target != here and target not in ALLOWED[here]:
+        if here in ("base", "object", "scene") and target.startswith("platform/"):
+            return f"the game includes only the platform API (the headers directly in platform/), not {target}/"
+        return f"{here}/ may include only from {', '.join([here] + ALLOWED[here])}"
+    return None
 
 
 def check(src):
@@ -62,16 +100,10 @@ def check(src):
             if not m:
                 continue
             bracket, name = m.groups()
-            where = f"{rel}:{number}: #include {bracket}{name}{'>' if bracket == '<' else chr(34)}"
-            if bracket == "<":
-                if re.match(r"(SDL2/)?SDL[_.]", name) and here not in SDL_FOLDERS:
-                    faults.append(f"{where}: SDL is included only by platform/sdl/")
-                continue
-            target = folder_of(name)
-            if "/" not in name:
-                continue  # a file beside this one
-            if target != here and target not in ALLOWED[here]:
-                faults.append(f"{where}: {here}/ may include only from {', '.join([here] + ALLOWED[here])}")
+            why = fault_of(here, bracket, name)
+            if why:
+                close = ">" if bracket == "<" else '"'
+                faults.append(f"{rel}:{number}: #include {bracket}{name}{close}: {why}")
     return faults
 
 
@@ -86,7 +118,7 @@ def main():
     if faults:
         print(f"check-layers: {len(faults)} include(s) against the layers", file=sys.stderr)
         return 1
-    print("check-layers: every include points down")
+    print("check-layers: every include keeps to the layers")
     return 0
 
 

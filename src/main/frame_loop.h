@@ -3,6 +3,7 @@
 
 #include "platform/system.h"
 #include "scene/scene_id.h"
+#include "platform/harness/start_options.h"
 
 class CBaseScene;
 class CSceneMgr;

@@ -6,6 +6,7 @@
 #include "main/frame_loop.h"
 #include "main/options.h"
 #include "platform/system.h"
+#include "platform/harness/start_options.h"
 
 int main(int argc, char** argv) {
     HeadlessRun run = DefaultGameRun();

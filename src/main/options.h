@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/system.h"
+#include "platform/harness/start_options.h"
 
 enum class Program { Game, Headless };
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/input.h"
+#include "platform/harness/start_options.h"
 
 PassDriver::PassDriver(platform::StartOptions options) : traceFile_(options.traceFile) {
     options.headless = true;

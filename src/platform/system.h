@@ -1,10 +1,7 @@
 #pragma once
-// Window set-up, start/shutdown and the per-frame calls of the frame loop.
-#include <optional>
+// Window set-up, start/shutdown and the per-frame calls of the frame loop. How a run is set up
+// (headless, scripted, traced) is the programs' business: platform/harness/start_options.h.
 #include <string>
-#include <vector>
-
-#include "platform/harness/input_script.h"
 
 namespace platform {
 
@@ -13,32 +10,6 @@ void SetScreenMode(int width, int height, int bitsPerPixel, int refreshRate);
 void SetWindowSize(int width, int height);
 void SetWindowed(bool windowed);
 
-// How the platform runs. The real game uses the defaults; pelmark-headless fills in the rest.
-struct StartOptions {
-    bool headless = false;  // offscreen video, no audio device, no pacing
-    unsigned seed = 0;      // random seed; 0 = seed from the time (real game)
-    bool seedGiven = false;
-    std::string dataDir;      // non-empty: read pic/ and sound/ from here only
-    std::string inputScript;  // scripted input or replay, instead of the devices
-    // The script's commands when the caller has read and checked inputScript already (the programs
-    // do, to name a bad line before anything runs): the file is not read a second time, so a
-    // script given as a pipe plays too.
-    std::optional<std::vector<detail::ScriptCommand>> inputCommands;
-    std::string traceFile;                                 // JSON Lines trace
-    std::vector<std::string> traceOps;                     // empty = default selection
-    std::vector<std::pair<int, std::string>> screenshots;  // pass index -> PNG path
-    std::string audioOut;                                  // WAV file of the mixed audio (headless)
-    std::string recordFile;                                // real game: write a replay of the session
-    // Mix the sound 1/60 s per presented frame, as headless runs do, instead of at the sound card's
-    // pace: sound status then follows frames, so a recorded session and its replays agree.
-    bool soundOnFrameClock = false;
-    // Real game: read the settings file, and write it when the player changed something.
-    bool rememberSettings = false;
-    int fullscreenOverride = -1;  // for this run only: 1 fullscreen, 0 windowed, -1 as remembered
-    int volumeOverride = -1;      // for this run only: master volume 0..100, -1 as remembered
-    bool paced = false;           // headless: sleep to 60 frames a second like the real game (benchmarks)
-};
-void SetStartOptions(const StartOptions& options);
 
 // 0 on success, -1 on failure. StartError() then names the cause in one line.
 int Start();

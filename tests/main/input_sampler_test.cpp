@@ -11,6 +11,7 @@
 #include "base/input.h"
 #include "main/input_sampler.h"
 #include "platform/platform.h"
+#include "platform/harness/start_options.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "field_fixture.h"
 #include "platform/system.h"
+#include "platform/harness/start_options.h"
 
 std::string FieldTracePath;
 bool FieldPlatformStarted = false;

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/core/shipped_fonts.h"
 #include "scene/result_scene_harness.h"
+#include "platform/harness/start_options.h"
 
 namespace {
 

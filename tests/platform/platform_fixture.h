@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/core/backend.h"
+#include "platform/harness/start_options.h"
 
 namespace pelmark_test {
 

@@ -13,6 +13,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/platform.h"
+#include "platform/harness/start_options.h"
 
 namespace {
 

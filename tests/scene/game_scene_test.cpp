@@ -17,6 +17,7 @@
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "platform/system.h"
+#include "platform/harness/start_options.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "scene/menu_scene.h"
 #include "scene/menu_state.h"
 #include "scene/scene_changer.h"
+#include "platform/harness/start_options.h"
 
 namespace menu_test {
 

@@ -19,6 +19,7 @@
 #include "platform/harness/trace_reader.h"
 #include "scene/base_scene.h"
 #include "scene/scene_changer.h"
+#include "platform/harness/start_options.h"
 
 namespace rooms {
 

@@ -16,6 +16,7 @@
 #include "platform/handle.h"
 #include "platform/raster/canvas.h"
 #include "platform/system.h"
+#include "platform/harness/start_options.h"
 
 namespace platform::detail {
 

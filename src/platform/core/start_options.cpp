@@ -1,4 +1,5 @@
 #include "platform/core/backend.h"
+#include "platform/harness/start_options.h"
 
 namespace platform {
 namespace {

@@ -33,6 +33,7 @@
 #endif
 #ifdef _WIN32
 #include "platform/system/windows/windows_platform.h"
+#include "platform/harness/start_options.h"
 #endif
 
 namespace platform {

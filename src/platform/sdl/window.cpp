@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_state.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/system/web/web_platform.h"
+#include "platform/harness/start_options.h"
 #endif
 
 namespace platform {

@@ -7,6 +7,7 @@
 
 #include "platform/raster/canvas.h"
 #include "platform/system.h"
+#include "platform/harness/start_options.h"
 
 namespace platform::detail {
 
