@@ -13,7 +13,7 @@ The rules, each refused with its own message:
   1. an include points down, never up or sideways into a folder not listed for it;
   2. the game (base, object, scene) includes only the API headers; main may add platform/harness;
   3. only the core, the back end and the per-system files include the contract, and of the core
-     the back end and the per-system files include nothing else;
+     the back end includes nothing else;
   4. nothing includes the back end but the back end itself;
   5. SDL's headers are included by the back end only.
 
@@ -44,9 +44,10 @@ ALLOWED = {
     "platform/audio": ["platform/jobs"],
     "platform/movie": ["platform/jobs", "platform/raster"],
 }
-# Who may include the contract; of the core, these folders see the contract alone.
+# Who may include the contract; of the core, the back end sees the contract alone. (The per-system
+# files are halves of the core: they define what core headers declare, so they may include them.)
 CONTRACT_USERS = {"platform/core", BACKEND, "platform/system"}
-CONTRACT_ONLY = {BACKEND, "platform/system"}
+CONTRACT_ONLY = {BACKEND}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

@@ -15,7 +15,11 @@ echo "lint: clang-format"
 clang-format --dry-run --Werror $FILES
 echo "lint: clang-tidy"
 # One file a run: clang-tidy 14 carries analyzer state from one file into the next and then reports
-# faults that are not there.
+# faults that are not there. Only the files this build compiles: another system's variant of a file
+# is compiled by its own build.
 # shellcheck disable=SC2086
-printf '%s\n' $FILES | grep '\.cpp$' | xargs -P"$(nproc)" -n1 clang-tidy -p "$BUILD" --quiet
+python3 -c 'import json, os, sys
+built = {os.path.realpath(c["file"]) for c in json.load(open(sys.argv[1]))}
+print("\n".join(f for f in sys.argv[2:] if os.path.realpath(f) in built))' "$BUILD/compile_commands.json" $FILES |
+  xargs -P"$(nproc)" -n1 clang-tidy -p "$BUILD" --quiet
 echo "lint: clean"

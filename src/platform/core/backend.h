@@ -22,21 +22,74 @@ namespace platform::detail {
 
 // ===================================== A back end provides =====================================
 
-// ---- start, shutdown and the loop (sdl/system.cpp) ----
-// platform::Start, Shutdown, Present, PumpMessages, ClearScreen, FrameIndex, StartError,
-// ReportStartFailure and SetDrawTargetBackBuffer (system.h) are the back end's today.
+// ---- start, shutdown and the loop (sdl/system.cpp; per system: sdl/desktop/, sdl/web/) ----
+// The core runs the start and shutdown orders and the loop (core/system.cpp): a back end starts and
+// stops its library and tells the core what happened in the window.
+// Starts the library: video and events, offscreen and drawn in software when headless; for the real
+// game also joypads, refusing a driver that shows nothing unless it was asked for by name. "" on
+// success, else why not ("no display available (...)"); the core then calls StopBackend.
+std::string StartBackend(bool headless);
+// Stops the library, after CloseWindow; also after a StartBackend that failed.
+void StopBackend();
+// Hands on every event waiting: to the core what the window went through (WindowClosed,
+// WindowFocused, WindowResized, FullscreenToggled), and every event to the input part.
+void PollEvents();
+// The game stands still while another window has the focus: gives the system a moment (about 1 ms;
+// the browser's page needs longer to learn of the focus) before the events are looked at again.
+void WaitWhileInactive();
+// Run by each background worker thread as it ends: frees what the library keeps per thread.
+void BackgroundThreadEnding();
 // Directory of the running executable with a trailing '/', or "" when unknown.
 const std::string& ExecutableDir();
-// Reads the back buffer as 0xAARRGGBB pixels, width * height of the screen mode (tests and
-// screenshots); false before Start.
-bool ReadBackBuffer(std::uint32_t* pixels);
-// The 480x640 back buffer every drawing operation goes into; nullptr before Start.
-raster::Canvas* GetCanvas();
+// The folder for the player's own files ("pelmark" where the system keeps such folders), created
+// when missing, with a trailing separator; "" when there is none.
+std::string PreferenceDir();
 
-// ---- the window (sdl/window.cpp) ----
-// platform::SetWindowCaption, SetScreenMode, SetWindowSize, SetWindowed (system.h).
-int ScreenWidth();
-int ScreenHeight();
+// The start, the shutdown and each pass also call on the input and screenshot parts of the back end
+// (sdl/input.cpp, sdl/screenshots.cpp; their sections will say more).
+class ScriptedInput;  // platform/harness/input_script.h
+ScriptedInput& Script();
+void InputStart();
+void InputShutdown();
+void InputSamplePass();
+bool RecorderOpen(const std::string& path, std::string* error);
+void RecorderBegin(unsigned seed);
+bool RecorderClose();
+void RecorderDiscard();
+bool SetScreenshots(std::vector<std::pair<int, std::string>> list, std::string* error);
+void TakeScreenshotsOf(int pass, const raster::Canvas& frame);
+bool ScreenshotsAllWritten();
+void SaveScreenshotToUserFolder(const raster::Canvas& frame);
+
+// ---- the window (sdl/window.cpp, sdl/pacing.cpp) ----
+// The game's own screen: the back buffer's size unless the game asks for another before Start.
+inline constexpr int kGameWidth = 480;
+inline constexpr int kGameHeight = 640;
+// What the window opens with: the game's choices and the player's remembered settings.
+struct WindowSettings {
+    std::string caption = "Pelmark!";
+    int screenW = kGameWidth;  // the back buffer
+    int screenH = kGameHeight;
+    int windowW = kGameWidth;  // the window, when windowed
+    int windowH = kGameHeight;
+    bool windowed = true;  // else fullscreen on the desktop
+};
+// Opens the window, centred and resizable, at least a quarter of the back buffer each way. Headless,
+// that is all, and the window stays hidden. The real game also gets what shows the back buffer in
+// the window, scaled; the window is shown and the pacing chosen (UseVsync). "" on success, else what
+// failed; the core then calls CloseWindow.
+std::string OpenWindow(const WindowSettings& settings, bool headless);
+// Closes whatever OpenWindow opened; nothing when no window is open.
+void CloseWindow();
+// The real game's finished frame into the window, scaled to fit with black bars around it, between
+// PaceBeforePresent and PaceAfterPresent.
+void ShowFrame(const raster::Canvas& frame);
+// Change the open window; nothing when there is none.
+void ShowWindowCaption(const std::string& caption);
+void ResizeWindow(int width, int height);
+void ShowFullscreen(bool fullscreen);
+// F11 and Alt+Enter: the real game's window between fullscreen and windowed (FullscreenToggled).
+void ToggleFullscreen();
 
 // ---- input devices (sdl/input.cpp) ----
 // platform::ReadKeyboard, ReadMouseButtons, ReadPointer, SetPointer, PadCount, ReadPad (input.h).
@@ -61,6 +114,36 @@ int QueuedOutputFrames();
 void CloseOutputDevice();
 
 // ===================================== A back end may call =====================================
+
+// ---- the loop and the window (core/system.cpp, core/window_settings.cpp, core/frame_pacing.cpp) ----
+// What the window went through: closed (the loop ends), focus gained or lost (the game stands still
+// without it), a new size given by the player while windowed, fullscreen switched by the player.
+// The size and fullscreen are remembered for the next run.
+void WindowClosed();
+void WindowFocused(bool focused);
+void WindowResized(int width, int height);
+void FullscreenToggled(bool fullscreen);
+// F12: the frame on show, at the game's own 480x640, into the user's data folder's screenshots/.
+void SaveScreenshotNow();
+// The back buffer's size.
+int ScreenWidth();
+int ScreenHeight();
+// The back buffer every drawing operation goes into; nullptr before Start.
+raster::Canvas* GetCanvas();
+// Reads the back buffer as 0xAARRGGBB pixels, ScreenWidth() * ScreenHeight() (tests); false before
+// Start.
+bool ReadBackBuffer(std::uint32_t* pixels);
+// Pacing of the real window at 60 frames a second: by vsync where the display runs at 60 Hz and
+// presenting waits for it, else by a timer. The back end says which at the window's opening and on
+// another display; the timer starts from then.
+void UseVsync(bool vsync);
+// Just before a frame goes to the screen: the timer waits here for the next tick.
+void PaceBeforePresent();
+// Just after: true when vsync turned out not to wait (some drivers accept it and do not); the timer
+// paces from now on and the back end turns vsync off.
+bool PaceAfterPresent();
+// The loop stood still: a new schedule from now instead of rushing to catch up.
+void RestartPacing();
 
 // ---- the run (core/start_options.cpp) ----
 // The options of the current run (defaults for the real game).

@@ -9,9 +9,6 @@
 
 namespace platform::detail {
 
-inline constexpr int kGameWidth = 480;
-inline constexpr int kGameHeight = 640;
-
 SDL_Window* GetWindow();  // window.cpp
 
 // ---- input (input.cpp) ----
@@ -30,14 +27,5 @@ void RecorderBegin(unsigned seed);
 bool RecorderClose();
 // A start that failed leaves no replay behind.
 void RecorderDiscard();
-
-// ---- window (window.cpp) ----
-void ToggleFullscreen();
-int ScreenWidth();
-int ScreenHeight();
-
-// ---- start, shutdown, present (system.cpp) ----
-// F12: the frame on show, at the game's own 480x640, into the user's data folder's screenshots/.
-void SaveScreenshotNow();
 
 }  // namespace platform::detail

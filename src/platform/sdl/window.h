@@ -1,29 +1,28 @@
 #pragma once
-// The window, the renderer that shows the finished frame in it, and the window settings the
-// player's last session left (size, fullscreen, volume). Not for game code.
+// The back end's side of the window (window.cpp, pacing.cpp) and what it does differently per
+// system (desktop/ or web/, chosen in src/CMakeLists.txt). Not for game code.
 #include <SDL.h>
 
-#include <string>
-
 #include "platform/raster/canvas.h"
-#include "platform/system.h"
-#include "platform/harness/start_options.h"
 
 namespace platform::detail {
 
-// Reads the remembered settings with this run's overrides, then opens the window (it stays hidden
-// when headless) and, for the real game, the renderer and the texture that show the back buffer,
-// and chooses the pacing. "" on success, else what failed (the caller then calls CloseWindow).
-std::string OpenWindow(bool headless, const StartOptions& options);
-// Writes the settings back if the player changed them in play.
-void SaveWindowSettings();
-void CloseWindow();
-
-// Shows the finished frame in the window, scaled to fit with bars around it, paced to 60 frames a
-// second. Only the real game has a renderer.
-void ShowFrame(const raster::Canvas& frame);
-
 // Events about the window itself: another display (another refresh rate), a new size.
 void WindowEvent(const SDL_WindowEvent& event);
+
+// Vsync or the timer for the window's display (UseVsync): at the window's opening and when it moves
+// to another display.
+void ChoosePacing(SDL_Window* window, SDL_Renderer* renderer);
+// Presents what the renderer holds, paced (PaceBeforePresent, PaceAfterPresent).
+void PresentPaced(SDL_Renderer* renderer);
+
+// ---- per system ----
+// Hints to give SDL before it starts.
+void SetSystemHints();
+// Flags the window is created with besides the settings' own.
+Uint32 SystemWindowFlags();
+// Whether the system shows the finished frames itself (PresentOnPage) instead of SDL's renderer.
+bool PagePresentsFrames();
+void PresentOnPage(const raster::Canvas& frame);
 
 }  // namespace platform::detail

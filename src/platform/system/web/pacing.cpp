@@ -2,6 +2,7 @@
 // Asyncify unwinds the stack into the browser's event loop until an animation frame arrives.
 #include <emscripten.h>
 
+#include "platform/core/system_specific.h"
 #include "platform/jobs/background_jobs.h"
 #include "platform/system/web/web_platform.h"
 
@@ -98,3 +99,13 @@ void WaitForNextTick() {
 }
 
 }  // namespace platform::web
+
+namespace platform::detail {
+
+// The browser paces the loop: its animation frames are the ticks.
+bool WaitForSystemFrameTick() {
+    web::WaitForNextTick();
+    return true;
+}
+
+}  // namespace platform::detail

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/system/windows/windows_platform.h"
+#include "platform/core/system_specific.h"
 
-namespace platform::windows {
+namespace platform::detail {
 namespace {
 
 std::wstring Wide(const std::string& utf8) {
@@ -19,9 +19,9 @@ std::wstring Wide(const std::string& utf8) {
 
 }  // namespace
 
-void ShowErrorBox(const std::string& utf8Message) {
-    const std::wstring text = Wide(utf8Message);
+void ShowStartFailure(const std::string& message) {
+    const std::wstring text = Wide("Pelmark! could not start.\n\n" + message);
     MessageBoxW(nullptr, text.c_str(), L"Pelmark!", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-}  // namespace platform::windows
+}  // namespace platform::detail

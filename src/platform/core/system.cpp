@@ -1,0 +1,251 @@
+// The platform's start and shutdown, and the loop's per-frame calls: present, pump messages. What
+// needs the back end's library is behind backend.h: its start and stop, the window, the events.
+#include "platform/system.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/core/backend.h"
+#include "platform/core/font_files.h"
+#include "platform/core/movie_ahead.h"
+#include "platform/core/picture_file.h"
+#include "platform/core/sound_ahead.h"
+#include "platform/core/system_specific.h"
+#include "platform/core/window_settings.h"
+#include "platform/font.h"
+#include "platform/harness/input_script.h"
+#include "platform/jobs/background_jobs.h"
+#include "platform/raster/canvas.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct SystemState {
+    std::string startError;
+    bool started = false;
+    bool headless = false;
+    bool pacedHeadless = false;  // a benchmark's headless run, sleeping to the timer like the game
+    std::unique_ptr<raster::Canvas> canvas;  // the back buffer: the game draws here
+    bool closed = false;
+    bool focused = true;
+    long presents = 0;
+    int frame = 0;
+    bool exitAfterFirstPresent = false;
+    bool audioStarted = false;
+};
+
+SystemState& S() {
+    static SystemState state;
+    return state;
+}
+
+bool LoadScript(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read the input script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    detail::ScriptParse parse = detail::ParseInputScript(text.str());
+    if (!parse.ok) {
+        *error = path + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
+        return false;
+    }
+    detail::Script() = detail::ScriptedInput(std::move(parse.commands));
+    return true;
+}
+
+int FailStart(std::string message) {
+    SystemState& s = S();
+    s.startError = std::move(message);
+    detail::TraceClose();
+    detail::RecorderDiscard();
+    if (s.audioStarted) detail::AudioShutdown();
+    s.audioStarted = false;
+    detail::CloseGameWindow();
+    s.canvas.reset();
+    detail::StopBackend();
+    return -1;
+}
+
+}  // namespace
+
+int Start() {
+    SystemState& s = S();
+    if (s.started) return 0;
+    const StartOptions& options = detail::Options();
+    detail::TuneAllocatorForLargeBlocks();
+    s.startError.clear();
+    s.headless = options.headless;
+    s.pacedHeadless = options.headless && options.paced;
+    s.closed = false;
+    s.focused = true;
+    s.presents = 0;
+    s.frame = 0;
+    // Benchmark hook (bench/startup.cpp): the real game ends right after its first presented frame.
+    const char* exitHook = std::getenv("PELMARK_EXIT_AFTER_FIRST_PRESENT");
+    s.exitAfterFirstPresent = !s.headless && exitHook != nullptr && std::string(exitHook) == "1";
+
+    std::string error = detail::StartBackend(s.headless);
+    if (!error.empty()) return FailStart(error);
+    if (!detail::SetScreenshots(options.screenshots, &error)) return FailStart(error);
+    if (!detail::TraceOpen(options.traceFile, options.traceOps, &error)) return FailStart(error);
+    s.audioStarted = true;
+    if (!detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string(),
+                            options.soundOnFrameClock, &error)) {
+        return FailStart(error);
+    }
+    detail::Script() = detail::ScriptedInput();
+    if (options.inputCommands) {
+        detail::Script() = detail::ScriptedInput(*options.inputCommands);
+    } else if (!options.inputScript.empty() && !LoadScript(options.inputScript, &error)) {
+        return FailStart(error);
+    }
+    if (!s.headless && !detail::RecorderOpen(options.recordFile, &error)) return FailStart(error);
+    detail::SetMasterVolume(100);
+    error = detail::OpenGameWindow(s.headless, options);
+    if (!error.empty()) return FailStart(error);
+    s.canvas = std::make_unique<raster::Canvas>(detail::ScreenWidth(), detail::ScreenHeight());
+    if (s.pacedHeadless) detail::RestartPacing();
+
+    unsigned seed = options.seed;
+    if (!options.seedGiven) {
+        seed = s.headless ? 1u
+                          : static_cast<unsigned>(std::time(nullptr)) ^
+                                static_cast<unsigned>(Clock::now().time_since_epoch().count());
+    }
+    detail::SeedRandom(seed);
+    detail::RecorderBegin(seed);
+
+    detail::InputStart();
+    detail::SetBackgroundThreadExitHook(detail::BackgroundThreadEnding);
+    s.started = true;
+    return 0;
+}
+
+const std::string& StartError() {
+    return S().startError;
+}
+
+void ReportStartFailure(const std::string& message) {
+    if (!S().headless) detail::ShowStartFailure(message);
+}
+
+int Shutdown() {
+    SystemState& s = S();
+    if (!s.started) return 0;
+    if (detail::LastEndedPass() == s.frame && s.presents > 0) detail::TakeScreenshotsOf(s.frame, *s.canvas);
+    bool written = detail::ScreenshotsAllWritten();
+    if (!detail::RecorderClose()) written = false;
+    detail::SaveWindowSettings();
+    if (!detail::TraceClose()) written = false;
+    if (!detail::AudioShutdown()) written = false;
+    s.audioStarted = false;
+    // Nothing is made ahead while the fonts and pictures it would fill go.
+    detail::StopBackgroundWork();
+    ReleaseAllFonts();
+    detail::DestroyAllImages();
+    detail::ForgetPictures();
+    detail::ForgetMovies();
+    detail::ForgetSounds();
+    detail::InputShutdown();
+    detail::CloseGameWindow();
+    s.canvas.reset();
+    detail::StopBackend();
+    s.started = false;
+    return written ? 0 : -1;
+}
+
+void SetDrawTargetBackBuffer() {
+    // Drawing always goes into the back buffer; kept for the game's set-up order.
+}
+
+int Present() {
+    SystemState& s = S();
+    if (!s.started) return -1;
+    if (s.presents > 0) detail::TakeScreenshotsOf(s.frame, *s.canvas);
+    if (!s.headless) detail::ShowFrame(*s.canvas);
+    if (s.pacedHeadless) detail::PaceBeforePresent();  // headless has no vsync: the timer
+    if (s.presents > 0) ++s.frame;
+    ++s.presents;
+    // Once the first frame is out, what the next scenes will ask for is read in the background: the
+    // small readings first (font names, sounds' headers), then the pictures, then the movies.
+    if (s.presents == 1) {
+        detail::PrefetchFaceNames();
+        detail::PrefetchSounds();
+        detail::PrefetchPictures();
+        detail::PrefetchMovies();
+    }
+    detail::TickMovies();
+    detail::AudioFramePresented();
+    if (s.headless || !detail::Options().inputScript.empty()) detail::Script().AdvanceTo(s.frame);
+    if (s.exitAfterFirstPresent) return 1;
+    return 0;
+}
+
+int PumpMessages() {
+    SystemState& s = S();
+    if (!s.started) return -1;
+    detail::PollEvents();
+    if (!s.headless && !s.focused && !s.closed) {
+        // The game stands still while another window has the focus.
+        while (!s.focused && !s.closed) {
+            detail::WaitWhileInactive();
+            detail::PollEvents();
+        }
+        detail::RestartPacing();
+    }
+    if (s.closed) return 1;
+    detail::InputSamplePass();
+    return 0;
+}
+
+int ClearScreen() {
+    SystemState& s = S();
+    if (!s.started) return -1;
+    s.canvas->Clear(0xFF000000u);
+    return 0;
+}
+
+int FrameIndex() {
+    return S().frame;
+}
+
+namespace detail {
+
+void WindowClosed() {
+    S().closed = true;
+}
+
+void WindowFocused(bool focused) {
+    S().focused = focused;
+}
+
+raster::Canvas* GetCanvas() {
+    return S().canvas.get();
+}
+
+void SaveScreenshotNow() {
+    SystemState& s = S();
+    if (s.started && !s.headless && s.canvas) SaveScreenshotToUserFolder(*s.canvas);
+}
+
+bool ReadBackBuffer(std::uint32_t* pixels) {
+    SystemState& s = S();
+    if (!s.started) return false;
+    const raster::Canvas& canvas = *s.canvas;
+    std::copy(canvas.Pixels(), canvas.Pixels() + static_cast<std::size_t>(canvas.Width()) * canvas.Height(),
+              pixels);
+    return true;
+}
+
+}  // namespace detail
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+// What the start, the loop and the settings do differently per system. Each function has one file
+// per system in platform/system/<system>/ (platform/system/generic/ for systems with nothing of
+// their own), chosen in src/CMakeLists.txt.
+#include <cstdio>
+#include <string>
+
+namespace platform::detail {
+
+// At the start: tunes the C library's allocator for music decoded into memory (megabytes a block).
+void TuneAllocatorForLargeBlocks();
+// A failed start of the real game, told to a player who may not see stderr (already written there).
+void ShowStartFailure(const std::string& message);
+// Waits for the system's own next 1/60 s tick and returns true where the system paces the frames
+// (the browser's animation frames); false at once elsewhere, and the loop's own timer waits.
+bool WaitForSystemFrameTick();
+// Where the remembered settings live; "" when the player has no such place.
+std::string SettingsPath();
+// Makes the written contents of `file` reach the disk before a rename points the name at them;
+// false when that failed.
+bool SyncToDisk(std::FILE* file);
+
+}  // namespace platform::detail

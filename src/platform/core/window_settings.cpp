@@ -1,0 +1,117 @@
+// The window's settings: the game's choices, and those the real game remembers between runs.
+#include "platform/core/window_settings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/core/backend.h"
+#include "platform/core/settings.h"
+#include "platform/core/system_specific.h"
+
+namespace platform {
+namespace {
+
+struct WindowState {
+    detail::WindowSettings settings;
+    bool headless = false;
+    bool open = false;  // from the back end's OpenWindow to its CloseWindow
+
+    // Remembered between runs (real game only): as read, and as the player has left them.
+    bool rememberSettings = false;
+    std::string settingsPath;
+    detail::Settings remembered;
+    detail::Settings current;
+};
+
+WindowState& W() {
+    static WindowState state;
+    return state;
+}
+
+// Applies the remembered settings and this run's overrides to the window about to open.
+void LoadRememberedSettings(const StartOptions& options) {
+    WindowState& w = W();
+    w.rememberSettings = !w.headless && options.rememberSettings;
+    if (!w.rememberSettings) return;
+    w.settingsPath = detail::SettingsPath();
+    const detail::SettingsParse parse = detail::LoadSettings(w.settingsPath);
+    if (!parse.warning.empty()) {
+        std::fprintf(stderr, "pelmark: settings %s: %s; using the defaults\n", w.settingsPath.c_str(),
+                     parse.warning.c_str());
+    }
+    w.remembered = w.current = parse.settings;
+    w.settings.windowW = w.current.windowWidth;
+    w.settings.windowH = w.current.windowHeight;
+    w.settings.windowed = !w.current.fullscreen;
+    if (options.fullscreenOverride >= 0) w.settings.windowed = options.fullscreenOverride == 0;
+    detail::SetMasterVolume(options.volumeOverride >= 0 ? options.volumeOverride : w.current.volume);
+}
+
+}  // namespace
+
+void SetWindowCaption(const char* caption) {
+    W().settings.caption = caption ? caption : "";
+    detail::ShowWindowCaption(W().settings.caption);
+}
+
+void SetScreenMode(int width, int height, int, int) {
+    if (W().open || width <= 0 || height <= 0) return;
+    W().settings.screenW = width;
+    W().settings.screenH = height;
+}
+
+void SetWindowSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    W().settings.windowW = width;
+    W().settings.windowH = height;
+    detail::ResizeWindow(width, height);
+}
+
+void SetWindowed(bool windowed) {
+    W().settings.windowed = windowed;
+    detail::ShowFullscreen(!windowed);
+}
+
+namespace detail {
+
+std::string OpenGameWindow(bool headless, const StartOptions& options) {
+    WindowState& w = W();
+    w.headless = headless;
+    LoadRememberedSettings(options);
+    w.open = true;
+    return OpenWindow(w.settings, headless);
+}
+
+void CloseGameWindow() {
+    CloseWindow();
+    W().open = false;
+}
+
+void SaveWindowSettings() {
+    WindowState& w = W();
+    if (!w.rememberSettings || w.current == w.remembered || w.settingsPath.empty()) return;
+    std::string error;
+    if (!SaveSettings(w.settingsPath, w.current, &error))
+        std::fprintf(stderr, "pelmark: settings not saved: %s\n", error.c_str());
+}
+
+// The windowed size is the one to come back to; the back end tells no fullscreen size.
+void WindowResized(int width, int height) {
+    if (width < kMinWindowSide || height < kMinWindowSide) return;
+    W().current.windowWidth = std::min(width, kMaxWindowSide);
+    W().current.windowHeight = std::min(height, kMaxWindowSide);
+}
+
+void FullscreenToggled(bool fullscreen) {
+    W().current.fullscreen = fullscreen;
+}
+
+int ScreenWidth() {
+    return W().settings.screenW;
+}
+int ScreenHeight() {
+    return W().settings.screenH;
+}
+
+}  // namespace detail
+}  // namespace platform

@@ -1,0 +1,22 @@
+// The page's canvas is the window: always there, and by default the page copies the frames to it
+// itself (platform/system/web/present.cpp says why).
+#include <SDL.h>
+
+#include "platform/sdl/window.h"
+#include "platform/system/web/web_platform.h"
+
+namespace platform::detail {
+
+Uint32 SystemWindowFlags() {
+    return 0;
+}
+
+bool PagePresentsFrames() {
+    return web::PagePresentsFrames();
+}
+
+void PresentOnPage(const raster::Canvas& frame) {
+    web::PresentFrame(frame.Pixels(), frame.Width(), frame.Height());
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,10 @@
+// The system gives no ticks of its own: the loop's timer paces.
+#include "platform/core/system_specific.h"
+
+namespace platform::detail {
+
+bool WaitForSystemFrameTick() {
+    return false;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,13 @@
+// Systems without a convention of their own (Windows, the browser's page) keep the settings in the
+// folder the back end has for the player's files.
+#include "platform/core/backend.h"
+#include "platform/core/system_specific.h"
+
+namespace platform::detail {
+
+std::string SettingsPath() {
+    const std::string folder = PreferenceDir();
+    return folder.empty() ? std::string() : folder + "settings.ini";
+}
+
+}  // namespace platform::detail
