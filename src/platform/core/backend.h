@@ -37,11 +37,13 @@ raster::Canvas* GetCanvas();
 int ScreenWidth();
 int ScreenHeight();
 
-// ---- input devices (sdl/input_devices.cpp; where the window lies, per system: sdl/desktop/, sdl/web/) ----
-// The input API (input.h) is the core's: it chooses between the devices and the input script,
-// keeps the window's keys from the game, turns game controllers into the pointer and keys, maps
-// the pointer into the game picture and records replays. A back end only reads and moves devices.
-// Keys are USB HID usage numbers (SDL's scancodes are exactly those).
+// ---- input devices (sdl/input_devices.cpp; per system sdl/desktop/ or sdl/web/) ----
+// The input API (input.h) is the core's: it chooses between the devices and the input script, keeps
+// the window's own keys from the game, makes game controllers the pointer and keys, maps the pointer
+// into the game picture and records replays. A back end reads and moves the devices, and passes the
+// player's key and pointer events on (KeyPressed, KeyReleased, PointerMoved under "may call").
+
+// Keys are numbered by their USB HID usage (SDL's scancodes are exactly those).
 inline constexpr int kHidKeyCount = 512;
 
 // A game controller with the common layout (SDL's game controllers, a browser's standard gamepad).
@@ -51,32 +53,30 @@ struct ControllerReading {
     bool a = false, b = false, start = false, y = false;
 };
 
-// The devices as they are at one pass.
+// The keyboard, the mouse and the controllers at one pass.
 struct DeviceReadings {
-    bool keyDown[kHidKeyCount] = {};  // by HID usage
+    bool keyDown[kHidKeyCount] = {};
     // The system pointer in window pixels from the window's top-left corner, also when it lies
     // outside the window: the game follows the pointer beyond its edges.
     int pointerX = 0, pointerY = 0;
     int mouseButtons = 0;                        // bit 0 left, 1 right, 2 middle, 3 and 4 the side buttons
-    std::vector<ControllerReading> controllers;  // every game controller open, in any order
+    std::vector<ControllerReading> controllers;  // every game controller open
 };
 
-// Opens the joypads and game controllers already connected (the real game only; the back end opens
-// and closes the ones that come and go later itself, never in a headless run).
+// Opens the joypads and game controllers already connected (the real game only). The ones that
+// come and go later the back end opens and closes itself, never in a headless run.
 void OpenInputDevices();
-// Closes every joypad and controller opened.
 void CloseInputDevices();
-// Fills `readings` with the devices' state; once a pass, after the pass's events.
+// Fills every field of `readings`; once a pass, after the pass's events.
 void ReadInputDevices(DeviceReadings* readings);
 // The window's size in the window pixels pointer positions are given in.
 void ReadWindowSize(int* width, int* height);
-// Puts the system pointer at window pixel (x, y), so the player sees where the game aims.
+// Puts the system pointer at window pixel (x, y) of the window.
 void WarpPointer(int x, int y);
 
-// Hat bits of a joypad (SDL's own values); none set is centred.
+// Hat bits of a joypad (SDL's values); none set is centred.
 inline constexpr std::uint8_t kHatUp = 1, kHatRight = 2, kHatDown = 4, kHatLeft = 8;
-// A joypad as it is, all it has up to what the game can see: an axis, hat or button the pad lacks
-// stays at rest.
+// A joypad's first 8 axes, 4 hats and 32 buttons (what the game sees); what a pad lacks stays at rest.
 struct JoypadReading {
     std::int16_t axes[8] = {};  // -32768..32767: x, y, z, rx, ry, rz, then two sliders
     std::uint8_t hats[4] = {};
@@ -84,10 +84,11 @@ struct JoypadReading {
 };
 // Joypads open, numbered 0.. in the order they came; one that goes closes the gap.
 int JoypadCount();
+// Pad `index` as it is now; at rest when there is no such pad.
 void ReadJoypad(int index, JoypadReading* reading);
 
-// What the window's keys ask for (the core recognises F11, F12 and Alt+Enter in KeyPressed):
-// defined with the window (sdl/window.cpp) and the screenshots (sdl/system.cpp).
+// What the window's keys ask for (KeyPressed knows F11, F12 and Alt+Enter): defined with the
+// window (sdl/window.cpp) and the start (sdl/system.cpp).
 void ToggleFullscreen();
 void SaveScreenshotNow();
 
