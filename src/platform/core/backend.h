@@ -45,17 +45,7 @@ const std::string& ExecutableDir();
 // when missing, with a trailing separator; "" when there is none.
 std::string PreferenceDir();
 
-// The start, the shutdown and each pass also call on the input and screenshot parts of the back end
-// (sdl/input.cpp, sdl/screenshots.cpp; their sections will say more).
-class ScriptedInput;  // platform/harness/input_script.h
-ScriptedInput& Script();
-void InputStart();
-void InputShutdown();
-void InputSamplePass();
-bool RecorderOpen(const std::string& path, std::string* error);
-void RecorderBegin(unsigned seed);
-bool RecorderClose();
-void RecorderDiscard();
+// The start, the shutdown and each pass also call on the screenshot part of the back end.
 bool SetScreenshots(std::vector<std::pair<int, std::string>> list, std::string* error);
 void TakeScreenshotsOf(int pass, const raster::Canvas& frame);
 bool ScreenshotsAllWritten();
@@ -91,8 +81,58 @@ void ShowFullscreen(bool fullscreen);
 // F11 and Alt+Enter: the real game's window between fullscreen and windowed (FullscreenToggled).
 void ToggleFullscreen();
 
-// ---- input devices (sdl/input.cpp) ----
-// platform::ReadKeyboard, ReadMouseButtons, ReadPointer, SetPointer, PadCount, ReadPad (input.h).
+// ---- input devices (sdl/input_devices.cpp; per system sdl/desktop/ or sdl/web/) ----
+// The input API (input.h) is the core's: it chooses between the devices and the input script, keeps
+// the window's own keys from the game, makes game controllers the pointer and keys, maps the pointer
+// into the game picture and records replays. A back end reads and moves the devices, and passes the
+// player's key and pointer events on (KeyPressed, KeyReleased, PointerMoved under "may call").
+
+// Keys are numbered by their USB HID usage (SDL's scancodes are exactly those).
+inline constexpr int kHidKeyCount = 512;
+
+// A game controller with the common layout (SDL's game controllers, a browser's standard gamepad).
+struct ControllerReading {
+    std::int16_t stickX = 0, stickY = 0;                         // left stick, -32768..32767, y downward
+    bool left = false, right = false, up = false, down = false;  // d-pad
+    bool a = false, b = false, start = false, y = false;
+};
+
+// The keyboard, the mouse and the controllers at one pass.
+struct DeviceReadings {
+    bool keyDown[kHidKeyCount] = {};
+    // The system pointer in window pixels from the window's top-left corner, also when it lies
+    // outside the window: the game follows the pointer beyond its edges.
+    int pointerX = 0, pointerY = 0;
+    int mouseButtons = 0;                        // bit 0 left, 1 right, 2 middle, 3 and 4 the side buttons
+    std::vector<ControllerReading> controllers;  // every game controller open
+};
+
+// Opens the joypads and game controllers already connected (the real game only). The ones that
+// come and go later the back end opens and closes itself, never in a headless run.
+void OpenInputDevices();
+void CloseInputDevices();
+// Fills every field of `readings`; once a pass, after the pass's events.
+void ReadInputDevices(DeviceReadings* readings);
+// The window's size in the window pixels pointer positions are given in.
+void ReadWindowSize(int* width, int* height);
+// Puts the system pointer at window pixel (x, y) of the window.
+void WarpPointer(int x, int y);
+
+// Hat bits of a joypad (SDL's values); none set is centred.
+inline constexpr std::uint8_t kHatUp = 1, kHatRight = 2, kHatDown = 4, kHatLeft = 8;
+// A joypad's first 8 axes, 4 hats and 32 buttons (what the game sees); what a pad lacks stays at rest.
+struct JoypadReading {
+    std::int16_t axes[8] = {};  // -32768..32767: x, y, z, rx, ry, rz, then two sliders
+    std::uint8_t hats[4] = {};
+    bool buttons[32] = {};
+};
+// Joypads open, numbered 0.. in the order they came; one that goes closes the gap.
+int JoypadCount();
+// Pad `index` as it is now; at rest when there is no such pad.
+void ReadJoypad(int index, JoypadReading* reading);
+
+// What the window's keys ask for (KeyPressed knows F11, F12 and Alt+Enter) are ToggleFullscreen
+// (the window, above) and SaveScreenshotNow (the core's, under "may call").
 
 // ---- text (sdl/font.cpp) ----
 // platform::CreateFont, PrepareFont, PrepareText, DrawFormattedText, ReleaseAllFonts (font.h).
@@ -194,6 +234,29 @@ void SetMasterVolume(int percent);
 // False when the WAV file asked for was not written whole (the cause printed on stderr).
 bool AudioShutdown();
 int ReleaseSoundHandle(Handle sound);
+
+// ---- input (core/input.cpp, core/device_input.cpp, core/replay_recorder.cpp) ----
+class ScriptedInput;  // platform/harness/input_script.h
+// Headless runs and replays in the window read this script instead of the devices.
+ScriptedInput& Script();
+// Start: after the window (and, for the real game, the joypad subsystems); shutdown: before the window goes.
+void InputStart();
+void InputShutdown();
+// Once a pass, after the pass's events: reads the devices for what the game reads in the pass.
+void InputSamplePass();
+// The player's keyboard and mouse, event by event. A key went down (a key repeat is no press):
+// F11, F12 and Alt+Enter belong to the window, the game never sees them.
+void KeyPressed(int hidKey, bool altHeld);
+void KeyReleased(int hidKey);
+// The system pointer moved to window pixel (x, y), by the player or by WarpPointer.
+void PointerMoved(int x, int y);
+// The replay being recorded: opened before the window, begun once the seed is known, ended (with
+// the number of passes run) at shutdown. Close reports a failed write on stderr and returns false.
+bool RecorderOpen(const std::string& path, std::string* error);
+void RecorderBegin(unsigned seed);
+bool RecorderClose();
+// A start that failed leaves no replay behind.
+void RecorderDiscard();
 
 }  // namespace platform::detail
 

@@ -5,27 +5,17 @@
 #include <string>
 
 #include "platform/core/backend.h"
-#include "platform/harness/input_script.h"
+#include "platform/harness/input_script.h"  // what the start puts in Script() (backend.h)
 
 namespace platform::detail {
 
 SDL_Window* GetWindow();  // window.cpp
 
-// ---- input (input.cpp) ----
-// Headless runs read this instead of the devices.
-ScriptedInput& Script();
-// Called for every event the pump sees (pads coming and going, fullscreen keys).
+// ---- input devices (input_devices.cpp) ----
+// Called for every event the pump sees (the window's keys, pads coming and going, the pointer moving).
 void InputHandleEvent(const SDL_Event& event);
-// Once a pass, after the events: the mouse state the samplers will read.
-void InputSamplePass();
-void InputStart();
-void InputShutdown();
-// The replay being recorded: opened before the window, begun once the seed is known, ended (with
-// the number of passes run) at shutdown. Close reports a failed write on stderr and returns false.
-bool RecorderOpen(const std::string& path, std::string* error);
-void RecorderBegin(unsigned seed);
-bool RecorderClose();
-// A start that failed leaves no replay behind.
-void RecorderDiscard();
+// Where the window's top-left corner lies in the coordinates SDL_GetGlobalMouseState gives; one
+// file per system (desktop/, web/pointer_origin.cpp).
+void GlobalPointerOrigin(SDL_Window* window, int* x, int* y);
 
 }  // namespace platform::detail

@@ -1,0 +1,85 @@
+#include "platform/core/replay_recorder.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/backend.h"
+#include "platform/harness/replay.h"
+
+namespace platform::detail {
+namespace {
+
+struct Recorder {
+    std::FILE* file = nullptr;
+    std::string path;
+    ReplayWriter writer;
+    long passes = 0;
+    bool failed = false;
+
+    void Write(const std::string& text) {
+        if (file == nullptr || text.empty()) return;
+        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;
+    }
+};
+
+Recorder& Rec() {
+    static Recorder recorder;
+    return recorder;
+}
+
+}  // namespace
+
+bool RecorderOpen(const std::string& path, std::string* error) {
+    Recorder& rec = Rec();
+    RecorderClose();
+    rec = Recorder{};
+    if (path.empty()) return true;
+    rec.file = std::fopen(path.c_str(), "wb");
+    if (rec.file == nullptr) {
+        *error = "cannot write the replay file " + path;
+        return false;
+    }
+    rec.path = path;
+    return true;
+}
+
+void RecorderBegin(unsigned seed) {
+    Recorder& rec = Rec();
+    rec.Write(rec.writer.Begin(seed));
+}
+
+bool Recording() {
+    return Rec().file != nullptr;
+}
+
+void RecordPass(const bool keys[256], int mouseButtons, int x, int y) {
+    Recorder& rec = Rec();
+    if (rec.file == nullptr) return;
+    rec.Write(rec.writer.Pass(static_cast<int>(rec.passes), keys, mouseButtons, x, y));
+    if (++rec.passes % 60 == 0) std::fflush(rec.file);  // a crash loses a second at most
+}
+
+void RecordPointerSet(int x, int y) {
+    Rec().writer.PointerSet(x, y);
+}
+
+bool RecorderClose() {
+    Recorder& rec = Rec();
+    if (rec.file == nullptr) return true;
+    rec.Write(rec.writer.End(rec.passes));
+    const bool ok = !rec.failed && std::fclose(rec.file) == 0;
+    if (!ok)
+        std::fprintf(stderr, "pelmark: writing the replay %s failed; it is incomplete\n", rec.path.c_str());
+    rec = Recorder{};
+    return ok;
+}
+
+void RecorderDiscard() {
+    Recorder& rec = Rec();
+    if (rec.file == nullptr) return;
+    std::fclose(rec.file);
+    std::remove(rec.path.c_str());
+    rec = Recorder{};
+}
+
+}  // namespace platform::detail
