@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+
+#include "platform/core/file_sync.h"
 
 namespace platform::detail {
 namespace {
@@ -117,9 +116,7 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
         return false;
     }
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-#ifndef _WIN32
-    ok = ok && fsync(fileno(f)) == 0;  // the new contents are on disk before the name points at them
-#endif
+    ok = ok && SyncFileToDisk(f);  // the new contents are on disk before the name points at them
     ok = std::fclose(f) == 0 && ok;
     if (ok) {
         fs::rename(temp, target, ec);
