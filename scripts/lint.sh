@@ -8,8 +8,9 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
   # clang-tidy reads the compile commands; configure with clang so every flag is one it knows.
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DPELMARK_BUILD_BENCH=OFF >/dev/null
 fi
-# The browser's and Windows' own parts are compiled only by their cross builds (no compile commands here).
-FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/system/\(web\|windows\)/')
+# The browser's and Windows' own parts (the system folders, and those of the jobs and movie libraries)
+# are compiled only by their cross builds (no compile commands here).
+FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/\(system/\(web\|windows\)\|jobs/\(web\|windows\)\|movie/web\)/')
 echo "lint: clang-format"
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $FILES

@@ -6,6 +6,7 @@
 // nothing else of the core; platform/sdl/ is the worked example.
 //
 // Only the core, a back end and the per-system files (platform/system/) include this header.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/picture_header.h"
 #include "platform/handle.h"
 #include "platform/raster/canvas.h"
 #include "platform/system.h"
@@ -41,15 +43,7 @@ void WaitWhileInactive();
 void BackgroundThreadEnding();
 // Directory of the running executable with a trailing '/', or "" when unknown.
 const std::string& ExecutableDir();
-// The folder for the player's own files ("pelmark" where the system keeps such folders), created
-// when missing, with a trailing separator; "" when there is none.
-std::string PreferenceDir();
 
-// The start, the shutdown and each pass also call on the screenshot part of the back end.
-bool SetScreenshots(std::vector<std::pair<int, std::string>> list, std::string* error);
-void TakeScreenshotsOf(int pass, const raster::Canvas& frame);
-bool ScreenshotsAllWritten();
-void SaveScreenshotToUserFolder(const raster::Canvas& frame);
 
 // ---- the window (sdl/window.cpp, sdl/pacing.cpp) ----
 // The game's own screen: the back buffer's size unless the game asks for another before Start.
@@ -138,7 +132,25 @@ void ReadJoypad(int index, JoypadReading* reading);
 // platform::CreateFont, PrepareFont, PrepareText, DrawFormattedText, ReleaseAllFonts (font.h).
 int ReleaseFontHandle(Handle font);
 
-// ---- picture files (sdl/picture_file.cpp): see core/picture_file.h ----
+// ---- picture files and screenshots (sdl/picture_file.cpp, sdl/screenshots.cpp) ----
+// Which files are decoded, their headers and size limits, the pictures kept and read ahead, which
+// frames are saved and under what name are the core's; a back end only turns bytes into pixels and
+// pixels into a file.
+// Decodes a whole PNG or BMP file, given as its bytes, into ARGB pixels; an empty picture when it
+// cannot. The core has checked the header (format and size) on these very bytes. Runs on the
+// background worker and on the game thread, possibly at the same time.
+raster::Picture DecodePictureBytes(const unsigned char* bytes, std::size_t size, PictureFormat format);
+// Game thread, before each picture is queued for decoding in the background (only the first call
+// need do anything): makes now whatever DecodePictureBytes would otherwise make lazily and share
+// between threads (SDL: its packed pixel formats).
+void ReadyPictureDecodingOnThreads();
+// Writes the frame as a PNG file at path; false, with the reason, when it was not written whole.
+// Game thread.
+bool WritePngFile(const raster::Canvas& frame, const std::string& path, std::string* error);
+// The folder for the player's own files of the game ("pelmark" where the system keeps such folders:
+// the settings where XDG does not say, F12's screenshots below it), made if need be, with a trailing
+// separator; "" with the reason when there is none. Game thread.
+std::string UserDataFolder(std::string* error);
 
 // ---- the sound card (sdl/audio_device.cpp) ----
 // Called from the device's own thread for each buffer: fill `frames` interleaved stereo frames.
@@ -220,6 +232,23 @@ int CurrentAlpha();
 void TickMovies();
 // Frees every image (shutdown: before the renderer goes).
 void DestroyAllImages();
+
+// ---- picture files and screenshots (core/picture_store.cpp, core/screenshots.cpp) ----
+// Starts decoding, in the background, the PNG files of every "pic" folder among the data
+// directories, so that scenes find their pictures ready.
+void PrefetchPictures();
+// Forgets every kept picture (shutdown).
+void ForgetPictures();
+// The pictures to take this run: pass index -> PNG path. A folder that is not there could only
+// fail when its pass comes, so it is refused here: false, with the reason.
+bool SetScreenshots(std::vector<std::pair<int, std::string>> list, std::string* error);
+// Takes, from the finished frame, every picture asked for of this pass.
+void TakeScreenshotsOf(int pass, const raster::Canvas& frame);
+// Says on stderr which pictures were never taken (their pass never drawn) and forgets them; true
+// when every picture asked for was written whole.
+bool ScreenshotsAllWritten();
+// F12: the frame on show into the user's data folder's screenshots/, named by the local time.
+void SaveScreenshotToUserFolder(const raster::Canvas& frame);
 
 // ---- sounds (core/sound.cpp) ----
 // Opens the audio device (real game) or the silent sink; a missing device never fails the game. With

@@ -20,9 +20,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/sound_ahead.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/system/web/web_platform.h"
-#endif
+#include "platform/core/sound_system.h"
 
 namespace platform {
 namespace {
@@ -251,18 +249,11 @@ bool AudioStart(bool headless, const std::string& wavPath, bool frameClock, std:
     s.wav.Close();
     s.headless = headless;
     s.frameClock = headless || frameClock;
-#ifdef __EMSCRIPTEN__
-    // The page has no threads: streamed sounds decode in the device callback, a buffer at a time.
-    const auto streaming = audio::Mixer::Streaming::OnDemand;
-#else
-    const auto streaming = s.frameClock ? audio::Mixer::Streaming::OnDemand : audio::Mixer::Streaming::Worker;
-#endif
+    const auto streaming = s.frameClock ? audio::Mixer::Streaming::OnDemand : CardStreaming();
     // Plays started before now are dropped with the old mixer; their handles stay valid.
     s.sounds.ForEach([](Handle, Sound& sound) { sound.voices.clear(); });
     s.mixer = std::make_unique<audio::Mixer>(streaming);
-#ifndef __EMSCRIPTEN__
-    s.backgroundDecoder = std::make_unique<audio::BackgroundDecoder>();
-#endif
+    s.backgroundDecoder = StartBackgroundDecoder();
     if (headless) {
         if (wavPath.empty() || s.wav.Open(wavPath, audio::kOutputRate, 2)) return true;
         if (error) *error = s.wav.Error();
@@ -277,23 +268,17 @@ bool AudioStart(bool headless, const std::string& wavPath, bool frameClock, std:
         mixer->Mix(out, frames);
         ApplyMasterGain(out, static_cast<std::size_t>(frames) * 2);
     });
-#ifndef __EMSCRIPTEN__
-    if (!s.deviceOpen) s.silentSink = std::make_unique<audio::SilentSink>(*mixer);
-#endif
+    if (!s.deviceOpen) s.silentSink = StartSilentSink(*mixer);
     return true;
 }
 
 void AudioFramePresented() {
     AudioState& s = State();
-#ifdef __EMSCRIPTEN__
-    // Until the page's first click or key (or without a device) the browser plays nothing: the
-    // frames keep the sounds' time instead, so sounds end when they would have been heard ending.
-    if (!s.headless && s.mixer && !(s.deviceOpen && web::AudioRunning())) {
+    if (!s.headless && s.mixer && FramesKeepSoundTime(s.deviceOpen)) {
         s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
         s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
         return;
     }
-#endif
     if (!s.frameClock || !s.mixer) return;
     s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
     s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);

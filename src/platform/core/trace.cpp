@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/double_text.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -136,14 +136,7 @@ Event& Event::Num(std::string_view key, double value) {
         return *this;
     }
     char buf[64];
-#ifdef __EMSCRIPTEN__
-    // The browser build's C++ library has no to_chars for doubles (and the page writes no trace).
-    const int n = std::snprintf(buf, sizeof buf, "%.17g", value);
-    std::string_view text(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-#else
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    std::string_view text(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0);
-#endif
+    const std::string_view text = detail::DoubleText(value, buf, sizeof buf);
     json_ += text;
     // Keep doubles recognisable as such ("scale":1.0, not 1).
     if (text.find_first_of(".e") == std::string_view::npos) json_ += ".0";

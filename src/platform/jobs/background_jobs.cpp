@@ -1,12 +1,9 @@
+// The job itself, on every system. Where jobs wait and who runs them differs: a worker thread
+// (threads/background_worker.cpp) or, in the browser, only the game thread (web/background_worker.cpp).
 #include "platform/jobs/background_jobs.h"
 
 #include <cstdio>
-#include <deque>
 #include <exception>
-#include <limits>
-#include <thread>
-
-#include "platform/jobs/background_priority.h"
 
 namespace platform::detail {
 
@@ -52,143 +49,6 @@ void BackgroundJob::Finish() {
 
 bool BackgroundJob::Done() {
     return finished_.load(std::memory_order_acquire);
-}
-
-namespace {
-
-void (*threadExitHook)() = nullptr;
-
-// The largest picture the game thread decodes in its idle time: about 6 ms on a slow core.
-constexpr long long kLargestIdleJob = 1 << 20;
-
-// Jobs not yet taken, in the order queued. The worker takes from the front; so does the game
-// thread in its idle time.
-class JobQueue {
-  public:
-    void Push(std::shared_ptr<BackgroundJob> job) { queue_.push_back(std::move(job)); }
-    // The first job not larger than `largest`; larger ones stay for the worker (or for whoever
-    // needs their result first).
-    std::shared_ptr<BackgroundJob> Take(long long largest) {
-        for (auto it = queue_.begin(); it != queue_.end();) {
-            if ((*it)->Done()) {  // finished by whoever needed it first
-                it = queue_.erase(it);
-                continue;
-            }
-            if ((*it)->Pixels() > largest) {
-                ++it;
-                continue;
-            }
-            std::shared_ptr<BackgroundJob> job = std::move(*it);
-            queue_.erase(it);
-            return job;
-        }
-        return nullptr;
-    }
-    bool Empty() const { return queue_.empty(); }
-    void Clear() { queue_.clear(); }
-
-  private:
-    std::deque<std::shared_ptr<BackgroundJob>> queue_;
-};
-
-#ifndef __EMSCRIPTEN__
-class Worker {
-  public:
-    ~Worker() { Stop(); }
-
-    void Queue(std::shared_ptr<BackgroundJob> job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.Push(std::move(job));
-            if (!thread_.joinable()) {
-                stopping_ = false;
-                thread_ = std::thread([this] { Loop(); });
-            }
-        }
-        wake_.notify_one();
-    }
-
-    void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-            queue_.Clear();
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    std::shared_ptr<BackgroundJob> TakeSmall() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return queue_.Take(kLargestIdleJob);
-    }
-
-  private:
-    void Loop() {
-        LowerThisThreadsPriority();
-        for (;;) {
-            std::shared_ptr<BackgroundJob> job;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.Empty(); });
-                if (stopping_) break;
-                job = queue_.Take(std::numeric_limits<long long>::max());
-            }
-            if (job) job->RunIfWaiting();
-        }
-        if (threadExitHook != nullptr) threadExitHook();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    JobQueue queue_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-Worker& TheWorker() {
-    static Worker worker;
-    return worker;
-}
-#else
-JobQueue& TheQueue() {
-    static JobQueue queue;
-    return queue;
-}
-#endif
-
-}  // namespace
-
-void RunInBackground(std::shared_ptr<BackgroundJob> job) {
-    if (!job) return;
-#ifndef __EMSCRIPTEN__
-    TheWorker().Queue(std::move(job));
-#else
-    TheQueue().Push(std::move(job));
-#endif
-}
-
-bool RunQueuedJobHere() {
-#ifndef __EMSCRIPTEN__
-    std::shared_ptr<BackgroundJob> job = TheWorker().TakeSmall();
-#else
-    std::shared_ptr<BackgroundJob> job = TheQueue().Take(kLargestIdleJob);
-#endif
-    if (!job) return false;
-    job->RunIfWaiting();
-    return true;
-}
-
-void SetBackgroundThreadExitHook(void (*hook)()) {
-    threadExitHook = hook;
-}
-
-void StopBackgroundWork() {
-#ifndef __EMSCRIPTEN__
-    TheWorker().Stop();
-#else
-    TheQueue().Clear();
-#endif
 }
 
 }  // namespace platform::detail

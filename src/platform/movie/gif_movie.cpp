@@ -1,20 +1,13 @@
-// GIF movies on the frame clock. While a picture shows, a worker thread of the movie's own decodes the
-// one after it (or, once the movie has ended, its first picture again); Tick() only swaps pictures,
-// waiting for the worker if it is not done yet, so what is shown and when never depends on timing.
+// GIF movies on the frame clock. While a picture shows, a worker thread of the movie's own
+// (frame_worker.h) decodes the one after it (or, once the movie has ended, its first picture again);
+// Tick() only swaps pictures, waiting for the worker if it is not done yet, so what is shown and when
+// never depends on timing.
 #include "platform/movie/gif_movie.h"
 
 #include <atomic>
 
+#include "platform/movie/frame_worker.h"
 #include "platform/movie/gif_frames.h"
-
-#ifndef __EMSCRIPTEN__
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
-
-#include "platform/jobs/background_priority.h"
-#endif
 
 namespace platform::movie {
 namespace {
@@ -22,8 +15,6 @@ namespace {
 // Movie time counts in 1/6000 s, so both the frame clock (1/60 s) and GIF delays (1/100 s) are whole.
 constexpr long long kTicksPerPresent = 100;
 constexpr long long kTicksPerDelayUnit = 60;
-
-enum class Job { Next, Restart };
 
 class GifMovieImpl final : public GifMovie {
   public:
@@ -33,8 +24,9 @@ class GifMovieImpl final : public GifMovie {
         frames_ = start.TakeFrames();
         frameEnd_ = start.FirstDelay() * kTicksPerDelayUnit;
         ++version_;
-        if (decoding == Decoding::Ahead) StartWorker();
-        Request(Job::Next);
+        if (decoding == Decoding::Ahead)
+            worker_ = StartFrameWorker([this](FrameJob job) { return Run(job); });
+        Request(FrameJob::Next);
     }
 
     int Width() const override { return frames_->Width(); }
@@ -59,13 +51,13 @@ class GifMovieImpl final : public GifMovie {
                 // The end, or a damaged frame: the last good picture stays.
                 playing_ = false;
                 ended_ = true;
-                if (threaded_) Request(Job::Restart);  // ready for a play-over; never on the game thread
+                if (worker_) Request(FrameJob::Restart);  // ready for a play-over; never on the game thread
                 break;
             }
             frames_->Swap(next);
             frameEnd_ += next.delay * kTicksPerDelayUnit;
             changed = true;
-            Request(Job::Next);
+            Request(FrameJob::Next);
         }
         if (changed) ++version_;
     }
@@ -76,7 +68,7 @@ class GifMovieImpl final : public GifMovie {
   private:
     // Back to the first picture; stays ended on the picture it has when the file is gone or changed.
     void Restart() {
-        if (!inFlight_) Request(Job::Restart);
+        if (!inFlight_) Request(FrameJob::Restart);
         const GifFrames::Decoded first = Await();
         if (!first.ok) return;
         frames_->Swap(first);
@@ -84,29 +76,21 @@ class GifMovieImpl final : public GifMovie {
         frameEnd_ = first.delay * kTicksPerDelayUnit;
         ended_ = false;
         ++version_;
-        Request(Job::Next);
+        Request(FrameJob::Next);
     }
 
-    GifFrames::Decoded Run(Job job) {
-        return job == Job::Next ? frames_->Next(cancel_) : frames_->Restart(cancel_);
+    GifFrames::Decoded Run(FrameJob job) {
+        return job == FrameJob::Next ? frames_->Next(cancel_) : frames_->Restart(cancel_);
     }
 
     // Hands `job` to the worker, or does it right here without one. Only one job is ever in flight,
     // and frames_ is left to it until Await().
-    void Request(Job job) {
+    void Request(FrameJob job) {
         inFlight_ = true;
-#ifndef __EMSCRIPTEN__
-        if (threaded_) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                job_ = job;
-                posted_ = true;
-                done_ = false;
-            }
-            wake_.notify_all();
+        if (worker_) {
+            worker_->Post(job);
             return;
         }
-#endif
         result_ = Run(job);
     }
 
@@ -114,70 +98,20 @@ class GifMovieImpl final : public GifMovie {
     GifFrames::Decoded Await() {
         if (!inFlight_) return {};
         inFlight_ = false;
-#ifndef __EMSCRIPTEN__
-        if (threaded_) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return done_; });
-        }
-#endif
+        if (worker_) return worker_->Wait();
         return result_;
     }
 
-#ifndef __EMSCRIPTEN__
-    void StartWorker() {
-        try {
-            worker_ = std::thread([this] { WorkerLoop(); });
-            threaded_ = true;
-        } catch (const std::system_error&) {
-            threaded_ = false;  // no thread to be had: decode on the game thread
-        }
-    }
-
     void StopWorker() {
-        if (!threaded_) return;
+        if (!worker_) return;
         cancel_.store(true, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_all();
-        worker_.join();
-        threaded_ = false;
+        worker_.reset();
     }
-
-    void WorkerLoop() {
-        detail::LowerThisThreadsPriority();
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return quit_ || posted_; });
-            if (quit_) return;
-            posted_ = false;
-            const Job job = job_;
-            lock.unlock();
-            const GifFrames::Decoded decoded = Run(job);
-            lock.lock();
-            result_ = decoded;
-            done_ = true;
-            wake_.notify_all();
-        }
-    }
-
-    std::thread worker_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    Job job_ = Job::Next;
-    bool posted_ = false;
-    bool done_ = false;
-    bool quit_ = false;
-#else
-    void StartWorker() {}
-    void StopWorker() {}
-#endif
 
     std::unique_ptr<GifFrames> frames_;
     std::atomic<bool> cancel_{false};  // set only when the movie goes away
-    GifFrames::Decoded result_{};
-    bool threaded_ = false;
+    GifFrames::Decoded result_{};      // of the job in flight when there is no worker
+    std::unique_ptr<FrameWorker> worker_;
     bool inFlight_ = false;
     bool playing_ = false;
     bool ended_ = false;

@@ -88,11 +88,4 @@ const std::string& ExecutableDir() {
     return dir;
 }
 
-std::string PreferenceDir() {
-    char* pref = SDL_GetPrefPath("", "pelmark");
-    const std::string dir = pref ? pref : "";
-    SDL_free(pref);
-    return dir;
-}
-
 }  // namespace platform::detail

@@ -6,7 +6,8 @@
 namespace platform::detail {
 
 std::string SettingsPath() {
-    const std::string folder = PreferenceDir();
+    std::string unused;
+    const std::string folder = UserDataFolder(&unused);
     return folder.empty() ? std::string() : folder + "settings.ini";
 }
 

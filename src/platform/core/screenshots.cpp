@@ -1,0 +1,97 @@
+// Screenshots: the finished frame saved as PNG files, of given passes (headless runs, tests) and
+// on the player's F12. The back end only writes the file (WritePngFile).
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
+#include "platform/core/backend.h"
+#include "platform/core/local_time.h"
+
+namespace platform::detail {
+namespace {
+
+struct Screenshots {
+    std::vector<std::pair<int, std::string>> pending;  // still to take
+    bool lost = false;                                 // one asked for was not written
+};
+
+Screenshots& Shots() {
+    static Screenshots shots;
+    return shots;
+}
+
+bool WriteScreenshot(const raster::Canvas& frame, const std::string& path) {
+    std::string error;
+    if (WritePngFile(frame, path, &error)) return true;
+    std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool SetScreenshots(std::vector<std::pair<int, std::string>> list, std::string* error) {
+    Screenshots& shots = Shots();
+    shots.lost = false;
+    shots.pending = std::move(list);
+    for (const auto& [pass, path] : shots.pending) {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            *error = "no folder " + folder.string() + " for screenshot " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TakeScreenshotsOf(int pass, const raster::Canvas& frame) {
+    Screenshots& shots = Shots();
+    for (auto it = shots.pending.begin(); it != shots.pending.end();) {
+        if (it->first == pass) {
+            if (!WriteScreenshot(frame, it->second)) shots.lost = true;
+            it = shots.pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool ScreenshotsAllWritten() {
+    Screenshots& shots = Shots();
+    for (const auto& [pass, path] : shots.pending) {
+        std::fprintf(stderr, "pelmark: pass %d was never drawn; screenshot %s not written\n", pass,
+                     path.c_str());
+        shots.lost = true;
+    }
+    shots.pending.clear();
+    return !shots.lost;
+}
+
+void SaveScreenshotToUserFolder(const raster::Canvas& frame) {
+    std::string error;
+    const std::string userFolder = UserDataFolder(&error);
+    if (userFolder.empty()) {
+        std::fprintf(stderr, "pelmark: no folder for screenshots (%s)\n", error.c_str());
+        return;
+    }
+    const std::filesystem::path folder = std::filesystem::path(userFolder) / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "pelmark: cannot create %s: %s\n", folder.string().c_str(),
+                     ec.message().c_str());
+        return;
+    }
+    // Named by local date and time; a second shot within the same second gets a number.
+    const std::tm local = LocalTime(std::time(nullptr));
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "pelmark-%Y-%m-%d_%H-%M-%S", &local);
+    std::filesystem::path path = folder / (std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
+        path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    if (WriteScreenshot(frame, path.string()))
+        std::fprintf(stderr, "pelmark: screenshot saved to %s\n", path.string().c_str());
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,13 @@
+#include "platform/core/local_time.h"
+
+#include <ctime>
+
+namespace platform::detail {
+
+std::tm LocalTime(std::time_t when) {
+    std::tm local{};
+    localtime_s(&local, &when);
+    return local;
+}
+
+}  // namespace platform::detail
