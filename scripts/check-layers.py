@@ -30,7 +30,7 @@ ALLOWED = {
     "platform/raster": [],
     "platform/audio": ["platform/jobs"],
     "platform/movie": ["platform/jobs", "platform/raster"],
-    "platform/system": ["platform/jobs"],
+    "platform/system": ["platform/core", "platform/jobs"],  # the per-system halves of core headers
 }
 SDL_FOLDERS = {"platform/sdl"}
 
