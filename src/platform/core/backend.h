@@ -128,9 +128,30 @@ void ReadJoypad(int index, JoypadReading* reading);
 // What the window's keys ask for (KeyPressed knows F11, F12 and Alt+Enter) are ToggleFullscreen
 // (the window, above) and SaveScreenshotNow (the core's, under "may call").
 
-// ---- text (sdl/font.cpp) ----
-// platform::CreateFont, PrepareFont, PrepareText, DrawFormattedText, ReleaseAllFonts (font.h).
-int ReleaseFontHandle(Handle font);
+// ---- text (sdl/ttf_faces.cpp) ----
+// The core keeps the fonts (font.h), finds their files, picks a face for each text, keeps the
+// rendered pictures and makes texts ahead; a back end opens font files and draws text with them.
+// Threads: the core calls these on the game thread and on the background worker (fonts and texts
+// made ahead). It never hands one face to two threads at once, but two threads may open or close
+// faces at the same moment: OpenFace and CloseFace serialise that themselves where the library
+// needs it (FreeType: one face open or close at a time, so one lock over both).
+struct BackendFace;
+// Readies the font library (the game thread, before the first face opens); false when it cannot.
+bool StartTextLibrary();
+// The font file at `path` opened so that a line of its text is `size` pixels tall, emboldened when
+// `embolden`, every glyph grown by an outline `outline` pixels wide (0: none). nullptr if it does not open.
+BackendFace* OpenFace(const std::string& path, int size, bool embolden, int outline);
+void CloseFace(BackendFace* face);
+// Whether `face` has a glyph of its own for `codepoint`.
+bool HasGlyph(BackendFace* face, char32_t codepoint);
+// The size in pixels of `text` (UTF-8) drawn with `face`; 0 x 0 when it cannot be measured.
+void TextSize(BackendFace* face, const std::string& text, int* width, int* height);
+// `text` (UTF-8) drawn with `face` in `colour` (0xRRGGBB), anti-aliased or not, on transparency. With
+// an `edge` (the same face opened with a 1-pixel outline) the letters lie over their black outline, one
+// pixel right and down from its corner, and `*offset` is 1; without it, or if the outline does not
+// render, `*offset` is 0. False when the letters do not render.
+bool RenderText(BackendFace* face, BackendFace* edge, const std::string& text, std::uint32_t colour,
+                bool antialias, raster::Picture* out, int* offset);
 
 // ---- picture files and screenshots (sdl/picture_file.cpp, sdl/screenshots.cpp) ----
 // Which files are decoded, their headers and size limits, the pictures kept and read ahead, which

@@ -1,5 +1,5 @@
 #pragma once
-// Which font files stand for the face names the game asks for. No SDL here: fontconfig only.
+// Which font files stand for the face names the game asks for. No SDL here.
 #include <string>
 #include <vector>
 
@@ -25,5 +25,10 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold);
 // face, plain and bold): with fontconfig the first lookups take milliseconds, too long for the frame
 // in which a scene makes its fonts. Once a run; later calls do nothing.
 void PrefetchFaceNames();
+
+// ---- per system: system/fontconfig/ or system/shipped_fonts/, chosen in src/CMakeLists.txt ----
+// The installed file of `family` (the family's bold face where `bold` is asked and it has one);
+// false when the family is not installed. Any thread, several at once.
+bool FindFontFamily(const std::string& family, bool bold, FontFile* out);
 
 }  // namespace platform::detail

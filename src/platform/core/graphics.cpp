@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/core/backend.h"
+#include "platform/core/fonts.h"
 #include "platform/core/image_table.h"
 #include "platform/core/movie_ahead.h"
 #include "platform/core/picture_file.h"

@@ -1,13 +1,9 @@
 #pragma once
 // Builds that carry their own font files instead of asking fontconfig: the browser page and the
-// Windows zip ship Debian's IPA fonts under fonts/, and the face lookup asks this table.
+// Windows zip ship Debian's IPA fonts under fonts/, and their face lookup
+// (system/shipped_fonts/font_lookup.cpp) asks this table. Built everywhere: the tests hold it to what
+// fontconfig picks.
 #include <string>
-
-#if defined(__EMSCRIPTEN__) || defined(_WIN32)
-#define PELMARK_SHIPPED_FONTS 1
-#else
-#define PELMARK_SHIPPED_FONTS 0
-#endif
 
 namespace platform::detail {
 
