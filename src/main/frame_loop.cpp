@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "main/input_sampler.h"
+#include "platform/harness/start_options.h"
 #include "platform/trace.h"
 #include "scene/base_scene.h"
 #include "scene/scene_mgr.h"
-#include "platform/harness/start_options.h"
 
 bool BeginPass() {
     return platform::Present() == 0 && platform::PumpMessages() == 0 && platform::ClearScreen() == 0;

@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
 
+#include "platform/harness/start_options.h"
 #include "platform/system.h"
 #include "scene/scene_id.h"
-#include "platform/harness/start_options.h"
 
 class CBaseScene;
 class CSceneMgr;

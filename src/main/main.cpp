@@ -5,8 +5,8 @@
 
 #include "main/frame_loop.h"
 #include "main/options.h"
-#include "platform/system.h"
 #include "platform/harness/start_options.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
     HeadlessRun run = DefaultGameRun();

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system.h"
 #include "platform/harness/start_options.h"
+#include "platform/system.h"
 
 enum class Program { Game, Headless };
 

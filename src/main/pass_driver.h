@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "main/frame_loop.h"
+#include "platform/harness/start_options.h"
 #include "platform/harness/trace_reader.h"
 #include "platform/system.h"
-#include "platform/harness/start_options.h"
 
 // What the scenes are to see in a pass.
 struct PassInput {

@@ -23,9 +23,9 @@ const platform::FontSpec ComboFont{nullptr, 15, 7, platform::kFontAntialiasEdge}
 
 }  // namespace
 
-void CObjectMgr::PrepareFonts() {
-    platform::PrepareFont(NumberFont);
-    platform::PrepareFont(ComboFont);
+void CObjectMgr::MakeFontsAhead() {
+    platform::MakeFontAhead(NumberFont);
+    platform::MakeFontAhead(ComboFont);
 }
 
 CObjectMgr::CObjectMgr() {

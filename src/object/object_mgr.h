@@ -21,7 +21,7 @@ class CObjectMgr : public CTask {
     ~CObjectMgr() override;
     // Opens the faces of the play field's fonts in the background, so that a game's first frame
     // does not wait for its font files.
-    static void PrepareFonts();
+    static void MakeFontsAhead();
 
     // kind 0: a shot from value, color and images[0] at (x, y); kind 1: a drop of colour `color`
     // with 25 frames in `images` and 12 sounds; any other kind adds nothing.

@@ -29,11 +29,11 @@ inline Handle CreateFont(const FontSpec& spec) {
 }
 // Opens, in the background, the faces a font made as `spec` asks for first, so that making it does
 // not wait for its font files.
-void PrepareFont(const FontSpec& spec);
+void MakeFontAhead(const FontSpec& spec);
 // Renders `text`, in the background, as a font made as `spec` draws it in `colour`, so that its first
 // draw does not. A draw that comes first renders it itself (or waits for the background if it has
 // started); either way the picture is the same. Rendered texts are kept for every font made the same
 // way, released or not, the least recently drawn going first.
-void PrepareText(const FontSpec& spec, Colour colour, const char* text);
+void MakeTextAhead(const FontSpec& spec, Colour colour, const char* text);
 
 }  // namespace platform

@@ -10,7 +10,6 @@ void SetScreenMode(int width, int height, int bitsPerPixel, int refreshRate);
 void SetWindowSize(int width, int height);
 void SetWindowed(bool windowed);
 
-
 // 0 on success, -1 on failure. StartError() then names the cause in one line.
 int Start();
 const std::string& StartError();

@@ -46,12 +46,12 @@ const char* const SelectedMark = "→";
 
 }  // namespace
 
-void CConfigScene::PrepareTexts() {
+void CConfigScene::MakeTextsAhead() {
     const platform::Colour white = platform::MakeColour(255, 255, 255);
-    for (const Line& line : HelpLines) platform::PrepareText(TitleFont, white, line.text);
-    for (const char* title : TrackTitles) platform::PrepareText(ListFont, white, title);
-    platform::PrepareText(ListFont, white, SelectedMark);
-    platform::PrepareText(ListFont, white, PlayingMark);
+    for (const Line& line : HelpLines) platform::MakeTextAhead(TitleFont, white, line.text);
+    for (const char* title : TrackTitles) platform::MakeTextAhead(ListFont, white, title);
+    platform::MakeTextAhead(ListFont, white, SelectedMark);
+    platform::MakeTextAhead(ListFont, white, PlayingMark);
 }
 
 CConfigScene::CConfigScene(ISceneChanger* changer) : CBaseScene(changer) {

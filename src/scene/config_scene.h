@@ -14,7 +14,7 @@ class CConfigScene : public CBaseScene {
     const char* Name() const override { return "CConfigScene"; }
     // Renders the room's lines in the background (Japanese text, slow to render the first time),
     // so that entering the room draws them at once.
-    static void PrepareTexts();
+    static void MakeTextsAhead();
 
     static constexpr int kTrackCount = 5;
 

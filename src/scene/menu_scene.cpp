@@ -70,8 +70,8 @@ CMenuScene::CMenuScene(ISceneChanger* changer) : CBaseScene(changer) {
 
     // The scenes reached from here make their fonts and texts ahead, while the title shows (queued
     // after the title's own pictures, which its first frame needs).
-    CObjectMgr::PrepareFonts();
-    CConfigScene::PrepareTexts();
+    CObjectMgr::MakeFontsAhead();
+    CConfigScene::MakeTextsAhead();
 }
 
 // Without this, every round trip to the sound room would leave another set of the title's

@@ -190,16 +190,16 @@ TEST_F(Fonts, TextsMadeAheadDrawAsRenderedAtTheDrawAndRenderOnce) {
         const std::vector<std::uint32_t> atDraw = Drawn(c.spec, c.text);
         platform::ReleaseAllFonts();
         const std::size_t before = platform::detail::TextRenderCount();
-        platform::PrepareText(c.spec, white, c.text);
-        platform::PrepareText(c.spec, white, c.text);  // asked twice, made once
+        platform::MakeTextAhead(c.spec, white, c.text);
+        platform::MakeTextAhead(c.spec, white, c.text);  // asked twice, made once
         EXPECT_EQ(Drawn(c.spec, c.text), atDraw) << c.text;
         EXPECT_EQ(platform::detail::TextRenderCount() - before, 1u) << c.text;
     }
     // Nothing to make: no text, no size.
     const std::size_t before = platform::detail::TextRenderCount();
-    platform::PrepareText({nullptr, 20, 6, platform::kFontPlain}, white, "");
-    platform::PrepareText({nullptr, 0, 6, platform::kFontPlain}, white, "x");
-    platform::PrepareText({nullptr, 20, 6, platform::kFontPlain}, white, nullptr);
+    platform::MakeTextAhead({nullptr, 20, 6, platform::kFontPlain}, white, "");
+    platform::MakeTextAhead({nullptr, 0, 6, platform::kFontPlain}, white, "x");
+    platform::MakeTextAhead({nullptr, 20, 6, platform::kFontPlain}, white, nullptr);
     EXPECT_EQ(platform::detail::TextRenderCount(), before);
 }
 

@@ -93,7 +93,7 @@ TEST_F(SoundApi, StatusIsPlayingForTheSoundsDurationInPresentedFrames) {
 // Vorbis stays unloadable.
 TEST_F(SoundApi, HeadersReadAheadFollowTheFileAsItIsAtEachLoad) {
     ASSERT_TRUE(audiotest::WriteOgg("sound/swapped.ogg", audiotest::Sine(44100, 441.0, kAmplitude)));
-    detail::PrefetchSounds();
+    detail::ReadSoundsAhead();
     const struct {
         double seconds;  // the file's length at this load
         int frames;      // presented frames its play lasts

@@ -16,9 +16,9 @@
 
 #include "platform/core/picture_header.h"
 #include "platform/handle.h"
+#include "platform/harness/start_options.h"
 #include "platform/raster/canvas.h"
 #include "platform/system.h"
-#include "platform/harness/start_options.h"
 
 namespace platform::detail {
 
@@ -43,7 +43,6 @@ void WaitWhileInactive();
 void BackgroundThreadEnding();
 // Directory of the running executable with a trailing '/', or "" when unknown.
 const std::string& ExecutableDir();
-
 
 // ---- the window (sdl/window.cpp, sdl/pacing.cpp) ----
 // The game's own screen: the back buffer's size unless the game asks for another before Start.
@@ -257,7 +256,7 @@ void DestroyAllImages();
 // ---- picture files and screenshots (core/picture_store.cpp, core/screenshots.cpp) ----
 // Starts decoding, in the background, the PNG files of every "pic" folder among the data
 // directories, so that scenes find their pictures ready.
-void PrefetchPictures();
+void ReadPicturesAhead();
 // Forgets every kept picture (shutdown).
 void ForgetPictures();
 // The pictures to take this run: pass index -> PNG path. A folder that is not there could only

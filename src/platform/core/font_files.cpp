@@ -73,10 +73,10 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
     return files;
 }
 
-void PrefetchFaceNames() {
-    static bool prefetched = false;
-    if (prefetched) return;
-    prefetched = true;
+void ReadFaceNamesAhead() {
+    static bool readAhead = false;
+    if (readAhead) return;
+    readAhead = true;
     std::vector<std::string> faces{""};
     for (const FaceAlias& alias : kAliases) faces.emplace_back(alias.face);
     for (const std::string& face : faces) {

@@ -24,7 +24,7 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold);
 // Looks up, in the background, every face name this game knows (its Windows names and the default
 // face, plain and bold): with fontconfig the first lookups take milliseconds, too long for the frame
 // in which a scene makes its fonts. Once a run; later calls do nothing.
-void PrefetchFaceNames();
+void ReadFaceNamesAhead();
 
 // ---- per system: system/fontconfig/ or system/shipped_fonts/, chosen in src/CMakeLists.txt ----
 // The installed file of `family` (the family's bold face where `bold` is asked and it has one);

@@ -44,7 +44,7 @@ Handle CreateFont(const char* face, int size, int thickness, int type) {
     return Fonts().Add(std::move(font));
 }
 
-void PrepareFont(const FontSpec& spec) {
+void MakeFontAhead(const FontSpec& spec) {
     if (spec.size <= 0 || !detail::StartTextLibrary()) return;
     detail::RunInBackground(std::make_shared<detail::BackgroundJob>(
         [owned = detail::OwnedFontSpec(spec)] {

@@ -16,8 +16,8 @@ ReadAheadStore<MovieStart>& Readings() {
 
 }  // namespace
 
-void PrefetchMovies() {
-    Readings().PrefetchDataFiles("pic", ".gif");
+void ReadMoviesAhead() {
+    Readings().ReadDataFilesAhead("pic", ".gif");
 }
 
 std::unique_ptr<movie::GifMovie> OpenMovie(const std::string& path) {

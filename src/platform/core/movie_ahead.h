@@ -12,7 +12,7 @@
 namespace platform::detail {
 
 // Queues the reading ahead of every movie of the data directories (once; later calls do nothing).
-void PrefetchMovies();
+void ReadMoviesAhead();
 
 // The movie in `path` (a resolved data path), as GifMovie::Open would give it; nullptr when the
 // file is missing or not a readable GIF.

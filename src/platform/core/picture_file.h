@@ -3,7 +3,7 @@
 // background: their size is known at once from the header, their pixels when first drawn (waiting
 // for the decoding then if it is not done yet). Decoded pictures are kept, within a budget, so a
 // file loaded again later - the next game, the next visit to the title - is not decoded again.
-// Reading ahead and forgetting are in backend.h (PrefetchPictures, ForgetPictures): the back end
+// Reading ahead and forgetting are in backend.h (ReadPicturesAhead, ForgetPictures): the back end
 // calls them.
 #include <memory>
 #include <optional>

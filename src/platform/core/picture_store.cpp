@@ -119,7 +119,7 @@ std::shared_ptr<PictureFile> OpenPictureFile(const std::string& path) {
     return file;
 }
 
-void PrefetchPictures() {
+void ReadPicturesAhead() {
     Store& store = TheStore();
     std::size_t planned = store.kept.Bytes();
     for (const std::string& name : DataFilesIn("pic", ".png")) {

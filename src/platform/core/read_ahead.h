@@ -30,9 +30,9 @@ class ReadAheadStore {
 
     // Queues a reading of every data file of `folder` whose name ends in `extension`, the first time
     // it is called after the start or a Clear.
-    void PrefetchDataFiles(const std::string& folder, const std::string& extension) {
-        if (prefetched_) return;
-        prefetched_ = true;
+    void ReadDataFilesAhead(const std::string& folder, const std::string& extension) {
+        if (readAhead_) return;
+        readAhead_ = true;
         for (const std::string& name : DataFilesIn(folder, extension)) {
             const std::string path = ResolveDataPath(name.c_str());
             if (!path.empty() && byPath_.count(path) == 0) byPath_.emplace(path, Queue(path));
@@ -56,7 +56,7 @@ class ReadAheadStore {
     // Forgets every reading (shutdown, after the background work has stopped).
     void Clear() {
         byPath_.clear();
-        prefetched_ = false;
+        readAhead_ = false;
     }
 
   private:
@@ -101,7 +101,7 @@ class ReadAheadStore {
     Reader reader_;
     std::string what_;
     std::map<std::string, Reading> byPath_;
-    bool prefetched_ = false;
+    bool readAhead_ = false;
 };
 
 }  // namespace platform::detail

@@ -13,8 +13,8 @@ ReadAheadStore<audio::VorbisInfo>& Readings() {
 
 }  // namespace
 
-void PrefetchSounds() {
-    Readings().PrefetchDataFiles("sound", ".ogg");
+void ReadSoundsAhead() {
+    Readings().ReadDataFilesAhead("sound", ".ogg");
 }
 
 audio::VorbisInfo SoundFileInfo(const std::string& path) {

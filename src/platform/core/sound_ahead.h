@@ -10,7 +10,7 @@
 namespace platform::detail {
 
 // Queues the reading ahead of every sound of the data directories (once; later calls do nothing).
-void PrefetchSounds();
+void ReadSoundsAhead();
 
 // What the headers of `path` (a resolved data path) say: read ahead, or read now.
 audio::VorbisInfo SoundFileInfo(const std::string& path);

@@ -1,5 +1,6 @@
-#include "platform/core/backend.h"
 #include "platform/harness/start_options.h"
+
+#include "platform/core/backend.h"
 
 namespace platform {
 namespace {

@@ -179,10 +179,10 @@ int Present() {
     // Once the first frame is out, what the next scenes will ask for is read in the background: the
     // small readings first (font names, sounds' headers), then the pictures, then the movies.
     if (s.presents == 1) {
-        detail::PrefetchFaceNames();
-        detail::PrefetchSounds();
-        detail::PrefetchPictures();
-        detail::PrefetchMovies();
+        detail::ReadFaceNamesAhead();
+        detail::ReadSoundsAhead();
+        detail::ReadPicturesAhead();
+        detail::ReadMoviesAhead();
     }
     detail::TickMovies();
     detail::AudioFramePresented();

@@ -33,7 +33,7 @@ std::unordered_map<std::string, std::shared_ptr<BackgroundJob>>& TextsAhead() {
 
 }  // namespace
 
-void PrepareText(const FontSpec& spec, Colour colour, const char* text) {
+void MakeTextAhead(const FontSpec& spec, Colour colour, const char* text) {
     if (text == nullptr || *text == '\0' || spec.size <= 0 || !detail::StartTextLibrary()) return;
     const std::string identity = detail::FontIdentity(spec);
     const std::string key = TextCache::Key(identity, colour, text);

@@ -1,7 +1,7 @@
 #pragma once
 // Texts made ahead, and where a drawn text's picture comes from: the cache of rendered texts, the
 // job making it ahead (taken over here, or waited for if the background has started it), or
-// rendered at the draw. The picture is the same whichever way it came. PrepareText (font.h) queues.
+// rendered at the draw. The picture is the same whichever way it came. MakeTextAhead (font.h) queues.
 #include <cstdint>
 #include <string>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/sdl/sdl_state.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
 namespace {

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "platform/core/backend.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
 namespace {

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "platform/core/backend.h"
-#include "platform/sdl/sdl_state.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
 namespace {

@@ -1,12 +1,11 @@
 // The window and the renderer that shows the back buffer in it. What the window opens with, and
 // what of it is remembered, is the core's (core/window_settings.cpp).
-#include "platform/sdl/window.h"
 
 #include <string>
 
 #include "platform/core/backend.h"
 #include "platform/core/letterbox.h"
-#include "platform/sdl/sdl_state.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
 namespace {

@@ -1,7 +1,7 @@
 // On a desktop SDL gives the global pointer in desktop coordinates: measured from the window's corner.
 #include <SDL.h>
 
-#include "platform/sdl/sdl_state.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
 

@@ -1,7 +1,7 @@
 // A desktop window shows the frames through SDL's renderer.
 #include <SDL.h>
 
-#include "platform/sdl/window.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
 

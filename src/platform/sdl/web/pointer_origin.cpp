@@ -1,7 +1,7 @@
 // A page only learns the pointer over its canvas, and SDL gives it already relative to the canvas.
 #include <SDL.h>
 
-#include "platform/sdl/sdl_state.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
 

@@ -2,7 +2,7 @@
 // itself (platform/system/web/present.cpp says why).
 #include <SDL.h>
 
-#include "platform/sdl/window.h"
+#include "platform/sdl/sdl_parts.h"
 #include "platform/system/web/web_platform.h"
 
 namespace platform::detail {

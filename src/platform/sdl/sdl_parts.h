@@ -1,12 +1,25 @@
 #pragma once
-// The back end's side of the window (window.cpp, pacing.cpp) and what it does differently per
-// system (desktop/ or web/, chosen in src/CMakeLists.txt). Not for game code.
+// How the parts of the SDL back end meet (system.cpp, window.cpp, pacing.cpp, input_devices.cpp and
+// the per-system files in desktop/ and web/, chosen in src/CMakeLists.txt). Not for the core: what
+// the core asks of the back end is in platform/core/backend.h.
 #include <SDL.h>
 
+#include "platform/core/backend.h"
+#include "platform/harness/input_script.h"  // what the start puts in Script() (backend.h)
 #include "platform/raster/canvas.h"
 
 namespace platform::detail {
 
+SDL_Window* GetWindow();  // window.cpp
+
+// ---- input devices (input_devices.cpp) ----
+// Called for every event the pump sees (the window's keys, pads coming and going, the pointer moving).
+void InputHandleEvent(const SDL_Event& event);
+// Where the window's top-left corner lies in the coordinates SDL_GetGlobalMouseState gives; one
+// file per system (desktop/, web/pointer_origin.cpp).
+void GlobalPointerOrigin(SDL_Window* window, int* x, int* y);
+
+// ---- the window (window.cpp, pacing.cpp) ----
 // Events about the window itself: another display (another refresh rate), a new size.
 void WindowEvent(const SDL_WindowEvent& event);
 
