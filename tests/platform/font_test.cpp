@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/font_files.h"
 #include "platform/core/font_probe.h"
 #include "platform/platform.h"

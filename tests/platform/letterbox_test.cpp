@@ -1,7 +1,7 @@
 // The 480x640 picture in windows of other sizes, and the pointer mapped back to game pixels.
 #include <gtest/gtest.h>
 
-#include "platform/core/letterbox.h"
+#include "platform/core/core_parts.h"
 
 namespace {
 

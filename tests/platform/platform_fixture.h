@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/harness/start_options.h"
 
 namespace pelmark_test {

@@ -10,7 +10,7 @@
 
 #include "audio/audio_test_util.h"
 #include "platform/audio/vorbis_decoder.h"
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/sound.h"
 #include "platform/core/sound_ahead.h"
 

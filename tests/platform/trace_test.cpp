@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/platform.h"
 #include "platform/harness/start_options.h"
 

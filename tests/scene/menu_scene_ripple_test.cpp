@@ -6,7 +6,7 @@
 
 #include "menu_scene_fixture.h"
 #include "platform/random.h"
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/sound.h"
 
 namespace menu_test {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 
 namespace platform::detail {
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/key_map.h"
-#include "platform/core/letterbox.h"
 #include "platform/core/pad_pointer.h"
 #include "platform/input.h"
 

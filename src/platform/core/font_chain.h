@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/font_cache.h"
 #include "platform/core/font_files.h"
 #include "platform/core/kept_faces.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/font_chain.h"
 #include "platform/core/font_probe.h"
 #include "platform/core/handle_table.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/system_specific.h"
 #include "platform/jobs/background_jobs.h"
 

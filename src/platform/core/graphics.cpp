@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/fonts.h"
 #include "platform/core/image_table.h"
 #include "platform/core/movie_ahead.h"

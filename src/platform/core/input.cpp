@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/device_input.h"
 #include "platform/core/joypad_state.h"
 #include "platform/core/replay_recorder.h"

@@ -8,7 +8,7 @@
 // lets one thread at a time use a face); the back end itself serialises opening and closing.
 #include <string>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 
 namespace platform::detail {
 

@@ -1,6 +1,6 @@
-#include "platform/core/letterbox.h"
-
 #include <cmath>
+
+#include "platform/core/core_parts.h"
 
 namespace platform::detail {
 

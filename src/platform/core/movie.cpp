@@ -1,7 +1,7 @@
 // Movie control of images loaded from GIF files.
 #include "platform/movie.h"
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/image_table.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "platform/core/movie_ahead.h"
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/read_ahead.h"
 
 namespace platform::detail {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/picture_file.h"
 
 namespace platform::detail {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/lru_cache.h"
 #include "platform/core/picture_file.h"
 #include "platform/jobs/background_jobs.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 
 namespace platform {
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/jobs/background_jobs.h"
 
 namespace platform::detail {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/harness/replay.h"
 
 namespace platform::detail {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/local_time.h"
 
 namespace platform::detail {

@@ -17,7 +17,7 @@
 #include "platform/audio/volume.h"
 #include "platform/audio/vorbis_decoder.h"
 #include "platform/audio/wav_writer.h"
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/sound_ahead.h"
 #include "platform/core/sound_system.h"

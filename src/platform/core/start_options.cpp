@@ -1,6 +1,6 @@
 #include "platform/harness/start_options.h"
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 
 namespace platform {
 namespace {

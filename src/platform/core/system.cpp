@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/font_files.h"
 #include "platform/core/movie_ahead.h"
 #include "platform/core/picture_file.h"

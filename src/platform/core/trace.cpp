@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_parts.h"
 #include "platform/core/double_text.h"
 #include "platform/system.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/core/backend.h"
-#include "platform/core/letterbox.h"
 #include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
