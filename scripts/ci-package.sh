@@ -1,22 +1,92 @@
 #!/bin/sh
-# Builds the Debian package, installs it on this machine, and runs the installed game in a real
-# (virtual) window from a folder that holds none of its data. Needs root (apt-get install).
+# The Debian packages as a distribution builds them: the committed tree (HEAD) unpacked on its own,
+# built with dpkg-buildpackage (which makes the data again from tools/assetgen/ and compares it with
+# assets/), checked by lintian (no error, no warning), installed with apt-get, played from a folder
+# that holds none of its data (the real window under Xvfb, then the headless runner), and purged,
+# leaving no file behind. Needs root (apt-get). Builds into build-deb/.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DPELMARK_BUILD_TESTS=OFF -DPELMARK_BUILD_BENCH=OFF
-cmake --build build-package -j"$(nproc)"
-(cd build-package && cpack -G DEB)
-DEB=$(ls build-package/pelmark_*.deb | head -n 1)
-echo "ci-package: built $DEB"
-dpkg-deb --info "$DEB" | sed -n '/Depends/p'
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq --reinstall "./$DEB"
+APT="apt-get -y -qq -o DPkg::Lock::Timeout=600"
+say() { echo "ci-package: $*"; }
+fail() {
+  echo "ci-package: FAIL: $*" >&2
+  exit 1
+}
+
+# What building, checking and playing need; the build dependencies come from debian/control.
+apt-get update -qq
+$APT install --no-install-recommends dpkg-dev debhelper lintian appstream man-db \
+  xvfb xauth x11-utils xdotool python3 >/dev/null
+$APT build-dep --no-install-recommends ./ >/dev/null
+
+VERSION=$(dpkg-parsechangelog -l debian/changelog -SVersion)
+ARCH=$(dpkg-architecture -qDEB_HOST_ARCH)
+# A fixed path, so that two builds of the same tree are built alike.
+WORK=$ROOT/build-deb
+SRC=$WORK/pelmark-$VERSION
+rm -rf "$WORK"
+mkdir -p "$SRC"
+git -C "$ROOT" archive --format=tar HEAD | tar -x -C "$SRC"
+[ -z "$(git -C "$ROOT" status --porcelain --untracked-files=no)" ] ||
+  say "note: uncommitted changes are not in the package (it is built from HEAD)"
+
+say "dpkg-buildpackage -us -uc -b in $SRC (log: $WORK/build.log)"
+START=$(date +%s)
+if ! (cd "$SRC" && dpkg-buildpackage -us -uc -b -J"$(nproc)") >"$WORK/build.log" 2>&1; then
+  tail -n 60 "$WORK/build.log"
+  fail "dpkg-buildpackage"
+fi
+say "built in $(($(date +%s) - START)) s; the data regenerated as committed"
+GAME_DEB=$WORK/pelmark_${VERSION}_${ARCH}.deb
+DATA_DEB=$WORK/pelmark-data_${VERSION}_all.deb
+CHANGES=$WORK/pelmark_${VERSION}_${ARCH}.changes
+for f in "$GAME_DEB" "$DATA_DEB" "$CHANGES"; do
+  [ -f "$f" ] || fail "no $f"
+done
+ls -l "$GAME_DEB" "$DATA_DEB"
+
+say "lintian"
+lintian --fail-on error,warning "$CHANGES" || fail "lintian found errors or warnings"
+
+say "install both packages"
+$APT install "$GAME_DEB" "$DATA_DEB" >/dev/null
+dpkg -L pelmark pelmark-data | sort -u >"$WORK/installed.txt"
+[ "$(/usr/games/pelmark --version)" = "pelmark $VERSION" ] || fail "pelmark --version"
+[ "$(/usr/games/pelmark-headless --version)" = "pelmark-headless $VERSION" ] || fail "pelmark-headless --version"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.pelmark.Pelmark.metainfo.xml
 test -f /usr/share/applications/pelmark.desktop
 test -f /usr/share/icons/hicolor/256x256/apps/pelmark.png
-man -w 6 pelmark >/dev/null 2>&1 || test -f /usr/share/man/man6/pelmark.6.gz
+man -w 6 pelmark-headless >/dev/null || fail "no manual page for pelmark-headless"
+# The installed game's only data is in /usr/share/games/pelmark: not beside the programs, and not in
+# the tree it was built from (gone by now).
+rm -rf "$SRC"
+[ ! -e /usr/share/pelmark ] || fail "/usr/share/pelmark is there: the data would not be the package's"
+
 ELSEWHERE=$(mktemp -d)
-"$ROOT/tests/smoke/smoke.sh" "$(command -v pelmark)" "$ELSEWHERE"
-rmdir "$ELSEWHERE"
+"$ROOT/tests/smoke/smoke.sh" /usr/games/pelmark "$ELSEWHERE"
+(cd "$ELSEWHERE" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy /usr/games/pelmark-headless \
+  --frames 300 --trace-ops draw_image --trace trace.jsonl) || fail "pelmark-headless"
+grep -q '"op":"draw_image","file":"pic/' "$ELSEWHERE/trace.jsonl" ||
+  fail "the installed pelmark-headless drew no picture: it did not find its data"
+say "the installed headless runner drew pictures from its data in 300 frames"
+rm -rf "$ELSEWHERE"
+
+say "purge both packages"
+$APT purge pelmark pelmark-data >/dev/null
+# Every file is gone; a folder may stay only while another package owns it or something else is in it.
+LEFT=0
+while IFS= read -r path; do
+  if [ -L "$path" ] || [ -f "$path" ]; then
+    echo "left behind: $path"
+    LEFT=1
+  elif [ -d "$path" ] && [ -z "$(ls -A "$path")" ] && ! dpkg -S "$path" >/dev/null 2>&1; then
+    echo "left behind, empty: $path"
+    LEFT=1
+  fi
+done <"$WORK/installed.txt"
+[ "$LEFT" = 0 ] || fail "purging left files of the packages behind"
+say "purged: nothing of $(wc -l <"$WORK/installed.txt") paths left behind"
+say "done in $(($(date +%s) - START)) s after installing the tools; CPU time (user, system) of the script and its children:"
+times

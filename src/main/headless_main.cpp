@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
         case CommandLine::Help:
             std::fputs(UsageText(Program::Headless).c_str(), stdout);
             return 0;
+        case CommandLine::Version:
+            std::fputs(VersionText(Program::Headless).c_str(), stdout);
+            return 0;
         case CommandLine::Error:
             std::fprintf(stderr, "pelmark-headless: %s\n%s", error.c_str(),
                          UsageText(Program::Headless).c_str());

@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
         case CommandLine::Help:
             std::fputs(UsageText(Program::Game).c_str(), stdout);
             return 0;
+        case CommandLine::Version:
+            std::fputs(VersionText(Program::Game).c_str(), stdout);
+            return 0;
         case CommandLine::Error:
             std::fprintf(stderr, "pelmark: %s\n%s", error.c_str(), UsageText(Program::Game).c_str());
             platform::ReportStartFailure(error);

@@ -13,6 +13,12 @@
 #include "platform/harness/replay.h"
 #include "platform/trace.h"
 
+// The one version of the game, from the top-level CMakeLists.txt's project(): --version prints it, and
+// the Debian package's build checks its own version against it.
+#ifndef PELMARK_VERSION
+#error "PELMARK_VERSION must come from the build (the top-level CMakeLists.txt)"
+#endif
+
 namespace {
 
 // 64 bits whatever `long` is: on Windows `long` has 32, and a bound such as UINT_MAX must not wrap.
@@ -226,6 +232,7 @@ CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") return CommandLine::Help;
+        if (arg == "--version") return CommandLine::Version;
         if (arg.size() < 2 || arg[0] != '-') {
             *error = "unexpected argument '" + std::string(arg) + "'";
             return CommandLine::Error;
@@ -274,7 +281,12 @@ std::string UsageText(Program program) {
         text += left + o.help + "\n";
     }
     text += "  --help              this text\n";
+    text += "  --version           the version, then exit\n";
     return text;
+}
+
+std::string VersionText(Program program) {
+    return std::string(program == Program::Game ? "pelmark " : "pelmark-headless ") + PELMARK_VERSION + "\n";
 }
 
 bool ReadInputFile(HeadlessRun& run, std::string* error) {

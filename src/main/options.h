@@ -28,10 +28,12 @@ enum class OptionTaken { Yes, Unknown, Bad };
 OptionTaken TakeHeadlessOption(std::string_view name, std::string_view value, HeadlessRun& run,
                                std::string* error);
 
-enum class CommandLine { Run, Help, Error };
+enum class CommandLine { Run, Help, Version, Error };
 // The whole command line of `program`. On Error, `error` says what is wrong.
 CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun& run, std::string* error);
 std::string UsageText(Program program);
+// "pelmark 1.0.0" / "pelmark-headless 1.0.0" and a newline: the version the build was configured with.
+std::string VersionText(Program program);
 
 // Reads the --input script or the replay before anything runs, so a bad file is named at once: a
 // replay gives its seed (unless --seed was given) and its number of passes (unless --frames was).

@@ -118,6 +118,7 @@ TEST(CommandLine, EachProgramTakesItsOwnOptionsAndNamesEachMistake) {
          "release_all_images, release_all_sounds, set_mouse, stop_sound)"},
         {Program::Game, {"--volume"}, CommandLine::Error, "missing value after --volume"},
         {Program::Headless, {"--seed", "7", "--help", "--bogus"}, CommandLine::Help, ""},
+        {Program::Game, {"--volume=40", "--version", "--bogus"}, CommandLine::Version, ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = {"prog"};
