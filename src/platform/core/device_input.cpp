@@ -15,10 +15,6 @@ constexpr int kHidReturn = 40;
 constexpr int kHidF11 = 68;
 constexpr int kHidF12 = 69;
 
-// The field a controller's pointer roams: the game's own picture.
-constexpr int kFieldWidth = 480;
-constexpr int kFieldHeight = 640;
-
 struct DeviceState {
     DeviceReadings readings;
     bool enterHeldForFullscreen = false;  // Alt+Enter's Enter stays hidden until released
@@ -26,9 +22,9 @@ struct DeviceState {
     int pointerX = 0, pointerY = 0;
 
     // Game controllers, turned into the mouse and keys above (they stay joypads too).
-    PadPointer padPointer{kFieldWidth, kFieldHeight};
-    bool padOwnsPointer = false;  // until the mouse moves again
-    int warpX = -1, warpY = -1;   // where the system pointer was last put, window pixels
+    PadPointer padPointer{kGameWidth, kGameHeight};  // roams the game's own picture
+    bool padOwnsPointer = false;                     // until the mouse moves again
+    int warpX = -1, warpY = -1;                      // where the system pointer was last put, window pixels
     bool padEscape = false, padEnter = false, padS = false;
 };
 

@@ -1,5 +1,5 @@
 // Linux keeps settings where the XDG base directories say: $XDG_CONFIG_HOME/pelmark/settings.ini,
-// ~/.config when that is unset (or not an absolute path, as the specification asks).
+// ~/.config when that is unset or not an absolute path (XDG says a relative one is to be ignored).
 #include <cstdlib>
 
 #include "platform/core/system_specific.h"
