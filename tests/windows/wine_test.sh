@@ -89,8 +89,14 @@ PY
 # ---- 3. the windowed game ----
 (cd "$TMP/elsewhere" && exec "$WINE" "$GAME_DIR/pelmark.exe") &
 GAME_PID=$!
-WINDOW=$(timeout 300 xdotool search --sync --onlyvisible --name '^Pelmark!$' | head -n 1) || true
-[[ -n $WINDOW ]] || fail "no visible window named Pelmark!"
+# wine, like SDL, may open and close windows of its own while the game starts; a search that meets one
+# as it goes gets an X error, so the window counts only once it is mapped, drawn and the same on two
+# looks in a row (x_waits.sh polls for exactly that, and fails at once if the game ends first).
+X_WAITS_DIR=$ROOT/tests/smoke
+# shellcheck source=tests/smoke/x_waits.sh
+. "$X_WAITS_DIR/x_waits.sh"
+wait_game_window 300 '^Pelmark!$' || fail "no visible window named Pelmark!"
+WINDOW=$GAME_WINDOW
 echo "wine-test: window $WINDOW"
 PELMARK_X_WINDOW_LAST=$TMP/last_window.png /usr/bin/python3 "$HERE/x_window.py" play "$WINDOW" "$TMP/playfield.png" || fail "the click on the start button did not start a moving game"
 /usr/bin/python3 "$ROOT/tests/smoke/close_window.py" "$WINDOW"
