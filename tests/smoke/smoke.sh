@@ -8,23 +8,8 @@ WORKDIR=${2:-$(pwd)}
 HERE=$(cd "$(dirname "$0")" && pwd)
 X_WAITS_DIR=$HERE
 . "$HERE/x_waits.sh"
-export SDL_AUDIODRIVER=dummy
-XWORK=$(mktemp -d)
-XVFB_PID=""
-GAME_PID=""
-cleanup() {
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$XWORK"
-}
-trap cleanup EXIT
-start_xvfb "$XWORK"
-
-# A sanitizer build: keep the GL driver that SDL loads and unloads named for tests/lsan.supp.
-GAME_ENV="PELMARK_PLAIN_BUILD=1"
-if ldd "$GAME" | grep -q libasan; then
-  GAME_ENV="LD_PRELOAD=$(ldd "$GAME" | awk '/libasan/ {print $1; exit}') libGLX_mesa.so.0 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
-fi
+x_test_start
+GAME_ENV=$(game_env "$GAME")
 (cd "$WORKDIR" && exec env "$GAME_ENV" "$GAME") &
 GAME_PID=$!
 wait_game_window 120 '^Pelmark!$' || exit 1

@@ -10,26 +10,13 @@ SOURCE=$(cd "$3" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 X_WAITS_DIR=$HERE
 . "$HERE/x_waits.sh"
-export SDL_AUDIODRIVER=dummy
-XWORK=$(mktemp -d)
-XVFB_PID=""
-GAME_PID=""
-cleanup() {
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  if [ "${PELMARK_KEEP_TMP:-}" = 1 ]; then echo "tap: files kept in $XWORK"; else rm -rf "$XWORK"; fi
-}
-trap cleanup EXIT
+x_test_start
 
 # What the play field looks like, from the headless runner, to know it when the window shows it.
 "$HEADLESS" --frames 601 --input "$SOURCE/tests/game/whole_game.input" \
   --screenshot "600:$XWORK/playfield.png" >/dev/null
 
-start_xvfb "$XWORK"
-GAME_ENV="PELMARK_PLAIN_BUILD=1"
-if ldd "$GAME" | grep -q libasan; then
-  GAME_ENV="LD_PRELOAD=$(ldd "$GAME" | awk '/libasan/ {print $1; exit}') libGLX_mesa.so.0 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
-fi
+GAME_ENV=$(game_env "$GAME")
 (cd "$XWORK" && exec env "$GAME_ENV" HOME="$XWORK" "$GAME") &
 GAME_PID=$!
 wait_game_window 120 '^Pelmark!$' || exit 1

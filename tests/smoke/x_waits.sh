@@ -75,3 +75,30 @@ has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # Process $1 has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# One real-window test's own X server and folder: sets XWORK (a new folder) and DISPLAY, starts Xvfb,
+# and on exit ends the game (GAME_PID) and the server and removes the folder (PELMARK_KEEP_TMP=1
+# keeps it). Sound goes nowhere: these tests look, they do not listen.
+x_test_start() {
+  export SDL_AUDIODRIVER=dummy
+  XWORK=$(mktemp -d)
+  XVFB_PID=""
+  GAME_PID=""
+  trap x_test_end EXIT
+  start_xvfb "$XWORK"
+}
+x_test_end() {
+  [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  if [ "${PELMARK_KEEP_TMP:-}" = 1 ]; then echo "files kept in $XWORK"; else rm -rf "$XWORK"; fi
+}
+
+# The environment to start GAME with: a sanitizer build keeps the GL driver that SDL loads and
+# unloads, so that tests/lsan.supp can name it.
+game_env() {
+  if ldd "$1" | grep -q libasan; then
+    echo "LD_PRELOAD=$(ldd "$1" | awk '/libasan/ {print $1; exit}') libGLX_mesa.so.0 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
+  else
+    echo "PELMARK_PLAIN_BUILD=1"
+  fi
+}
