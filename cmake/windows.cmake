@@ -64,10 +64,12 @@ endforeach()
 add_executable(bench_math_agreement "${CMAKE_SOURCE_DIR}/bench/math_agreement.cpp")
 target_link_libraries(bench_math_agreement PRIVATE pelmark_platform)
 
-# Windows resources for one program: the game's icon and version information.
+# Windows resources for one program: the game's icon, its manifest and version information.
 function(_pelmark_windows_resources target)
   set(PELMARK_ICO "${CMAKE_BINARY_DIR}/pelmark.ico")
   set(PELMARK_RC_NAME "${target}")
+  set(PELMARK_MANIFEST "${CMAKE_BINARY_DIR}/pelmark.manifest")
+  configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.manifest" "${PELMARK_MANIFEST}" @ONLY)
   configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.rc.in" "${CMAKE_BINARY_DIR}/${target}.rc" @ONLY)
   target_sources(${target} PRIVATE "${CMAKE_BINARY_DIR}/${target}.rc")
   # The programs live in src/: a target, not a file rule, makes them wait for the icon.
