@@ -122,4 +122,21 @@ function(pelmark_windows_zip)
     DEPENDS pelmark pelmark-headless "${CMAKE_BINARY_DIR}/README.txt" ${data_files} ${_win_fonts} ${_win_font_docs}
     COMMENT "Packing ${name}.zip")
   add_custom_target(windows_zip ALL DEPENDS "${zip}")
+
+  # The installer beside the zip, made from the same folder (packaging/windows/pelmark.nsi).
+  find_program(PELMARK_MAKENSIS makensis)
+  set(setup "${CMAKE_BINARY_DIR}/pelmark-${PROJECT_VERSION}-setup.exe")
+  if(PELMARK_MAKENSIS)
+    add_custom_command(OUTPUT "${setup}"
+      COMMAND "${PELMARK_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}" "-DSTAGE=${stage}"
+              "-DICON=${CMAKE_BINARY_DIR}/pelmark.ico" "-DOUTFILE=${setup}"
+              "${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.nsi"
+      DEPENDS "${zip}" "${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.nsi"
+      COMMENT "Making pelmark-${PROJECT_VERSION}-setup.exe")
+    add_custom_target(windows_installer DEPENDS "${setup}")
+  else()
+    add_custom_target(windows_installer
+      COMMAND "${CMAKE_COMMAND}" -E echo "makensis not found: apt-get install nsis" 1>&2
+      COMMAND "${CMAKE_COMMAND}" -E false)
+  endif()
 endfunction()
