@@ -85,7 +85,7 @@ std::string OpenGameWindow(bool headless, const StartOptions& options) {
     LoadRememberedSettings(options);
     if (!headless && !w.sizeRemembered) {
         // Crisp and as large to the eye as on a display at 100 %: 480x640 becomes 720x960 at 150 %.
-        const double scale = DisplayScale();
+        const double scale = FirstWindowScale(w.settings.windowW, w.settings.windowH);
         w.settings.windowW = std::clamp(static_cast<int>(std::lround(w.settings.windowW * scale)),
                                         kMinWindowSide, kMaxWindowSide);
         w.settings.windowH = std::clamp(static_cast<int>(std::lround(w.settings.windowH * scale)),

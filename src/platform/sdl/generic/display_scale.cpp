@@ -4,7 +4,7 @@
 
 namespace platform::detail {
 
-double DisplayScale() {
+double FirstWindowScale(int, int) {
     return 1.0;
 }
 
