@@ -128,7 +128,8 @@ PY
 X_WAITS_DIR=$ROOT/tests/smoke
 # shellcheck source=tests/smoke/x_waits.sh
 . "$X_WAITS_DIR/x_waits.sh"
-# start_game WHAT ARGS...: pelmark.exe started from the other folder, its stderr kept; waits for its
+# start_game WHAT ARGS...: pelmark.exe (GAME_EXE, else the unpacked one) started from the other
+# folder, its stderr kept; waits for its
 # window. wine, like SDL, may open and close windows of its own while the game starts; a search that
 # meets one as it goes gets an X error, so the window counts only once it is mapped, drawn and the
 # same on two looks in a row (x_waits.sh polls for exactly that, and fails at once if the game ends
@@ -137,7 +138,7 @@ start_game() {
   local what=$1
   shift
   GAME_ERR_FILE=$TMP/game-stderr.txt
-  (cd "$TMP/elsewhere" && exec "$WINE" "$GAME_DIR/pelmark.exe" "$@" 2>"$GAME_ERR_FILE") &
+  (cd "$TMP/elsewhere" && exec "$WINE" "${GAME_EXE:-$GAME_DIR/pelmark.exe}" "$@" 2>"$GAME_ERR_FILE") &
   GAME_PID=$!
   wait_game_window 300 '^Pelmark!$' || fail "no visible window named Pelmark! ($what)"
   WINDOW=$GAME_WINDOW
@@ -190,15 +191,24 @@ mkdir "$EMPTY"
   2>"$TMP/nodata.txt") || fail "pelmark-headless.exe without data did not run on"
 grep -q "none of the game's pictures were found" "$TMP/nodata.txt" && grep -q '空' "$TMP/nodata.txt" ||
   fail "pelmark-headless.exe without data did not say where it looked: $(cat "$TMP/nodata.txt")"
-# The windowed game: first the box (it comes before the game's window), then the game, which runs on.
-start_game "without data" --data "$(winepath -w "$EMPTY")"
+# The windowed game alone in a folder: first the box (it comes before the game's window), then the
+# game, which runs on.
+mkdir "$TMP/alone"
+cp "$GAME_DIR/pelmark.exe" "$TMP/alone/"
+GAME_EXE=$TMP/alone/pelmark.exe start_game "without data"
 BOX=$WINDOW
 grep -q "none of the game's pictures were found" "$GAME_ERR_FILE" || fail "pelmark.exe without data said nothing on stderr"
 /usr/bin/python3 "$ROOT/tests/smoke/close_window.py" "$BOX"
-not_the_box() { _final_window '^Pelmark!$' && [[ $GAME_WINDOW != "$BOX" ]]; }
-_seen=""
-wait_until 120 "the game's window after the box" not_the_box || fail "no game window after the box"
-WINDOW=$GAME_WINDOW
+# Without pictures the game's window stays black: it is the one of the size the player left above.
+game_window_after_box() {
+  local w
+  ended "$GAME_PID" && { cat "$GAME_ERR_FILE" >&2; fail "pelmark.exe without data ended"; }
+  for w in $(xdotool search --onlyvisible --name '^Pelmark!$' 2>/dev/null); do
+    [[ $w != "$BOX" ]] && size_is "$w" 600x800 && WINDOW=$w && return 0
+  done
+  return 1
+}
+wait_until 120 "the game's window after the box" game_window_after_box || fail "no game window after the box"
 close_game "without data"
 echo "wine-test: without data both programs say where they looked, pelmark.exe in a box too, and run on"
 
@@ -218,7 +228,7 @@ done
   --trace ../installed.jsonl --trace-ops draw_image) || fail "the installed game did not run"
 grep -q draw_image "$TMP/installed.jsonl" || fail "the installed game drew nothing"
 timeout 300 "$WINE" "$INSTALLED/uninstall.exe" /S && wineserver -w || fail "the uninstaller did not run"
-left=$(find "$INSTALLED" -type f 2>/dev/null | head -n 5)
+left=$( (find "$INSTALLED" -type f 2>/dev/null || true) | head -n 5)
 [[ -z $left ]] || fail "the uninstaller left $left"
 [[ ! -e "$PROFILE/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pelmark!.lnk" ]] || fail "the shortcut is still there"
 "$WINE" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmark' >/dev/null 2>&1 &&
