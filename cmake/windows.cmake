@@ -72,6 +72,9 @@ function(_pelmark_windows_resources target)
   configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.manifest" "${PELMARK_MANIFEST}" @ONLY)
   configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.rc.in" "${CMAKE_BINARY_DIR}/${target}.rc" @ONLY)
   target_sources(${target} PRIVATE "${CMAKE_BINARY_DIR}/${target}.rc")
+  # The resource compiler reads these too; CMake does not see that by itself.
+  set_source_files_properties("${CMAKE_BINARY_DIR}/${target}.rc" TARGET_DIRECTORY ${target} PROPERTIES
+    OBJECT_DEPENDS "${PELMARK_MANIFEST};${PELMARK_ICO}")
   # The programs live in src/: a target, not a file rule, makes them wait for the icon.
   add_dependencies(${target} pelmark_icon)
 endfunction()
