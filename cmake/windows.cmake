@@ -64,12 +64,17 @@ endforeach()
 add_executable(bench_math_agreement "${CMAKE_SOURCE_DIR}/bench/math_agreement.cpp")
 target_link_libraries(bench_math_agreement PRIVATE pelmark_platform)
 
-# Windows resources for one program: the game's icon and version information.
+# Windows resources for one program: the game's icon, its manifest and version information.
 function(_pelmark_windows_resources target)
   set(PELMARK_ICO "${CMAKE_BINARY_DIR}/pelmark.ico")
   set(PELMARK_RC_NAME "${target}")
+  set(PELMARK_MANIFEST "${CMAKE_BINARY_DIR}/pelmark.manifest")
+  configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.manifest" "${PELMARK_MANIFEST}" @ONLY)
   configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.rc.in" "${CMAKE_BINARY_DIR}/${target}.rc" @ONLY)
   target_sources(${target} PRIVATE "${CMAKE_BINARY_DIR}/${target}.rc")
+  # The resource compiler reads these too; CMake does not see that by itself.
+  set_source_files_properties("${CMAKE_BINARY_DIR}/${target}.rc" TARGET_DIRECTORY ${target} PROPERTIES
+    OBJECT_DEPENDS "${PELMARK_MANIFEST};${PELMARK_ICO}")
   # The programs live in src/: a target, not a file rule, makes them wait for the icon.
   add_dependencies(${target} pelmark_icon)
 endfunction()
@@ -120,4 +125,21 @@ function(pelmark_windows_zip)
     DEPENDS pelmark pelmark-headless "${CMAKE_BINARY_DIR}/README.txt" ${data_files} ${_win_fonts} ${_win_font_docs}
     COMMENT "Packing ${name}.zip")
   add_custom_target(windows_zip ALL DEPENDS "${zip}")
+
+  # The installer beside the zip, made from the same folder (packaging/windows/pelmark.nsi).
+  find_program(PELMARK_MAKENSIS makensis)
+  set(setup "${CMAKE_BINARY_DIR}/pelmark-${PROJECT_VERSION}-setup.exe")
+  if(PELMARK_MAKENSIS)
+    add_custom_command(OUTPUT "${setup}"
+      COMMAND "${PELMARK_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}" "-DSTAGE=${stage}"
+              "-DICON=${CMAKE_BINARY_DIR}/pelmark.ico" "-DOUTFILE=${setup}"
+              "${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.nsi"
+      DEPENDS "${zip}" "${CMAKE_SOURCE_DIR}/packaging/windows/pelmark.nsi"
+      COMMENT "Making pelmark-${PROJECT_VERSION}-setup.exe")
+    add_custom_target(windows_installer DEPENDS "${setup}")
+  else()
+    add_custom_target(windows_installer
+      COMMAND "${CMAKE_COMMAND}" -E echo "makensis not found: apt-get install nsis" 1>&2
+      COMMAND "${CMAKE_COMMAND}" -E false)
+  endif()
 endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Tests the Windows zip under wine and Xvfb (tests/windows/wine_test.sh): its contents and headers,
-# the same trace as the Linux build for a whole scripted game with a visit to the sound room, and
-# the windowed game started, played and closed with real X events.
+# Tests the Windows zip and installer under wine and Xvfb (tests/windows/wine_test.sh): the zip's
+# contents and headers, the same trace as the Linux build for a whole scripted game with a visit to
+# the sound room from a folder and with files named in accents and Japanese, the windowed game
+# started, played, sized for a scaled display and closed with real X events, the word when no data
+# is found, and the installer and uninstaller run silently.
 #
 #   scripts/test-windows.sh [--install-packages]
 #     --install-packages   apt-get install wine, wine64, Xvfb, xdotool and Python's PIL and numpy

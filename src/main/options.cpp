@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/harness/file_names.h"
 #include "platform/harness/input_script.h"
 #include "platform/harness/replay.h"
 #include "platform/trace.h"
@@ -92,7 +93,7 @@ const Option kOptions[] = {
      [](std::string_view v, HeadlessRun& run, std::string* why) {
          // An existing empty folder is fine (the game runs without data); one that is not there is a typo.
          std::error_code ec;
-         if (v.empty() || !std::filesystem::is_directory(std::filesystem::path(v), ec)) {
+         if (v.empty() || !std::filesystem::is_directory(platform::FilePath(std::string(v)), ec)) {
              *why = "no folder named '" + std::string(v) + "'";
              return false;
          }

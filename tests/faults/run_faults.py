@@ -4,7 +4,9 @@
 Each run plays tour.input (the sound room, a whole game, the result screen, back to the title) or,
 where a short run says enough, only its first SHORT_PASSES passes (the sound room and the play
 scene's first frames). Every run must exit 0 within its time limit; a full run must reach the
-result screen and return to the title; a missing file must never be drawn or played.
+result screen and return to the title; a missing file must never be drawn or played. A start
+without any picture says so on stderr, naming the folder it looked in; a file or two missing
+does not.
 
   run_faults.py MODE --headless BIN --assets DIR --work DIR
   MODE: empty      no pic/ and sound/ at all
@@ -27,6 +29,7 @@ TOUR = os.path.join(HERE, "tour.input")
 FULL_PASSES = 3540      # the tour ends back on the title at about pass 3502
 SHORT_PASSES = 300      # the sound room, then the countdown and the first play frames with a shot
 ROTATION = 6
+NO_PICTURES = "none of the game's pictures were found"
 TIMEOUT = int(os.environ.get("PELMARK_FAULT_TIMEOUT", "240"))  # seconds per run (sanitizer builds are slow)
 OPS = "change_scene,draw_image,play_sound,movie"
 
@@ -62,7 +65,7 @@ def make_data(assets, work, name, drop=(), alter=None):
     return root
 
 
-def run(headless, data, work, label, passes, missing=()):
+def run(headless, data, work, label, passes, missing=(), no_pictures=False):
     trace = os.path.join(work, "trace.jsonl")
     cmd = [headless, "--frames", str(passes), "--seed", "17", "--data", data, "--input", TOUR,
            "--trace", trace, "--trace-ops", OPS]
@@ -77,6 +80,11 @@ def run(headless, data, work, label, passes, missing=()):
         tail = proc.stderr.decode(errors="replace")[-3000:]
         failures.append(f"{label}: exit code {proc.returncode}\n{tail}")
         return
+    err = proc.stderr.decode(errors="replace")
+    if no_pictures and not (NO_PICTURES in err and data in err):
+        failures.append(f"{label}: no word on stderr that no picture was found in {data}:\n{err[-2000:]}")
+    if not no_pictures and NO_PICTURES in err:
+        failures.append(f"{label}: says no picture was found though the pictures are there")
     scenes, used, last = [], set(), None
     with open(trace) as f:
         for line in f:
@@ -128,7 +136,7 @@ def main():
         empty = os.path.join(work, "empty")
         shutil.rmtree(empty, ignore_errors=True)
         os.makedirs(empty)
-        run(a.headless, empty, work, "no pic/ and no sound/", FULL_PASSES, missing=files)
+        run(a.headless, empty, work, "no pic/ and no sound/", FULL_PASSES, missing=files, no_pictures=True)
     elif a.mode == "missing":
         for rel in files:
             data = make_data(a.assets, work, "data", drop={rel})

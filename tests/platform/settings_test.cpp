@@ -16,14 +16,16 @@ using platform::detail::SaveSettings;
 using platform::detail::Settings;
 
 TEST(Settings, ASoundFileIsReadAsWritten) {
-    const Settings s{true, 960, 1280, 35};
-    const auto parse = ParseSettings(platform::detail::FormatSettings(s));
-    EXPECT_TRUE(parse.warning.empty()) << parse.warning;
-    EXPECT_EQ(parse.settings, s);
+    // A window never sized by the player stays unsized: the next start sizes it for the display.
+    for (const Settings s : {Settings{true, 960, 1280, 35}, Settings{false, 0, 0, 80}}) {
+        const auto parse = ParseSettings(platform::detail::FormatSettings(s));
+        EXPECT_TRUE(parse.warning.empty()) << parse.warning;
+        EXPECT_EQ(parse.settings, s);
+    }
 
     const auto handMade = ParseSettings("\n  # mine\r\nvolume=0\r\n  fullscreen =  no \nlanguage = fr\n");
     EXPECT_TRUE(handMade.warning.empty()) << handMade.warning;  // unknown names are a newer game's
-    EXPECT_EQ(handMade.settings, (Settings{false, 480, 640, 0}));
+    EXPECT_EQ(handMade.settings, (Settings{false, 0, 0, 0}));   // no size yet: the game chooses
 }
 
 TEST(Settings, ADamagedFileMeansTheDefaultsAndAWarning) {

@@ -71,6 +71,10 @@ void ResizeWindow(int width, int height);
 void ShowFullscreen(bool fullscreen);
 // F11 and Alt+Enter: the real game's window between fullscreen and windowed (FullscreenToggled).
 void ToggleFullscreen();
+// How much larger than `width` x `height` the first window opens: the scale the player gave the
+// display in the system's own settings (1.5 at 150 %), less where that would not fit on the display;
+// 1 where the system scales windows itself (sdl/windows/, sdl/generic/). Called after StartBackend.
+double FirstWindowScale(int width, int height);
 
 // ---- input devices (sdl/input_devices.cpp; per system sdl/desktop/ or sdl/web/) ----
 // The input API (input.h) is the core's: it chooses between the devices and the input script, keeps

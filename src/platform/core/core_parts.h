@@ -30,6 +30,11 @@ bool ReadBackBuffer(std::uint32_t* pixels);
 // The options of the current run (defaults for the real game).
 const StartOptions& Options();
 
+// ---- the data (core/data_path.cpp) ----
+// When no data directory holds a single picture (pic/*.png), what to tell the player: that, and the
+// folders the game looked in; "" when there are pictures. A missing file or two is no news.
+std::string NoPicturesNotice();
+
 // ---- the random source (core/random.cpp) ----
 void SeedRandom(unsigned seed);
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/core_parts.h"
+#include "platform/harness/file_names.h"
 
 namespace platform::detail {
 
@@ -73,14 +74,25 @@ std::string ResolveDataPath(const char* file) {
     return ResolveDataPathIn(file, DataSearchDirs(ExecutableDir(), Options().dataDir), isRegularFile);
 }
 
+std::string NoPicturesNotice() {
+    if (!DataFilesIn("pic", ".png").empty()) return {};
+    std::string notice = "none of the game's pictures were found; it looked for a folder pic with them in:";
+    for (const std::string& dir : DataDirectories()) {
+        std::error_code error;
+        notice += "\n  ";
+        notice += dir.empty() ? Utf8Path(std::filesystem::current_path(error)) : dir;
+    }
+    return notice;
+}
+
 std::vector<std::string> DataFilesIn(const std::string& folder, const std::string& extension) {
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     for (const std::string& dir : DataDirectories()) {
         std::error_code error;
-        const fs::path where = fs::path(dir.empty() ? "." : dir) / folder;
+        const fs::path where = FilePath(dir.empty() ? "." : dir) / FilePath(folder);
         for (fs::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
+            const std::string name = Utf8Path(it->path().filename());
             if (name.size() > extension.size() &&
                 name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
                 std::string file = folder;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/core_parts.h"
+#include "platform/harness/file_names.h"
 #include "platform/jobs/background_jobs.h"
 
 namespace platform::detail {
@@ -69,9 +70,10 @@ class ReadAheadStore {
     static Stamp StampOf(const std::string& path) {
         std::error_code error;
         Stamp stamp;
-        stamp.size = std::filesystem::file_size(path, error);
+        const std::filesystem::path file = FilePath(path);
+        stamp.size = std::filesystem::file_size(file, error);
         if (error) return {};
-        stamp.written = std::filesystem::last_write_time(path, error);
+        stamp.written = std::filesystem::last_write_time(file, error);
         return error ? Stamp{} : stamp;
     }
 

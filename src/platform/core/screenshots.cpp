@@ -7,6 +7,7 @@
 
 #include "platform/core/core_parts.h"
 #include "platform/core/local_time.h"
+#include "platform/harness/file_names.h"
 
 namespace platform::detail {
 namespace {
@@ -35,10 +36,10 @@ bool SetScreenshots(std::vector<std::pair<int, std::string>> list, std::string* 
     shots.lost = false;
     shots.pending = std::move(list);
     for (const auto& [pass, path] : shots.pending) {
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        const std::filesystem::path folder = FilePath(path).parent_path();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-            *error = "no folder " + folder.string() + " for screenshot " + path;
+            *error = "no folder " + Utf8Path(folder) + " for screenshot " + path;
             return false;
         }
     }
@@ -75,11 +76,11 @@ void SaveScreenshotToUserFolder(const raster::Canvas& frame) {
         std::fprintf(stderr, "pelmark: no folder for screenshots (%s)\n", error.c_str());
         return;
     }
-    const std::filesystem::path folder = std::filesystem::path(userFolder) / "screenshots";
+    const std::filesystem::path folder = FilePath(userFolder) / "screenshots";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "pelmark: cannot create %s: %s\n", folder.string().c_str(),
+        std::fprintf(stderr, "pelmark: cannot create %s: %s\n", Utf8Path(folder).c_str(),
                      ec.message().c_str());
         return;
     }
@@ -87,11 +88,11 @@ void SaveScreenshotToUserFolder(const raster::Canvas& frame) {
     const std::tm local = LocalTime(std::time(nullptr));
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "pelmark-%Y-%m-%d_%H-%M-%S", &local);
-    std::filesystem::path path = folder / (std::string(stamp) + ".png");
+    std::filesystem::path path = folder / FilePath(std::string(stamp) + ".png");
     for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
-        path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-    if (WriteScreenshot(frame, path.string()))
-        std::fprintf(stderr, "pelmark: screenshot saved to %s\n", path.string().c_str());
+        path = folder / FilePath(std::string(stamp) + "-" + std::to_string(n) + ".png");
+    const std::string name = Utf8Path(path);
+    if (WriteScreenshot(frame, name)) std::fprintf(stderr, "pelmark: screenshot saved to %s\n", name.c_str());
 }
 
 }  // namespace platform::detail

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/system_specific.h"
+#include "platform/harness/file_names.h"
 
 namespace platform::detail {
 namespace {
@@ -79,15 +80,18 @@ SettingsParse ParseSettings(std::string_view text) {
 }
 
 std::string FormatSettings(const Settings& s) {
-    return "# Pelmark! remembers these between runs; the game rewrites this file when they change.\n"
-           "fullscreen = " +
-           std::string(s.fullscreen ? "yes" : "no") + "\nwindow = " + std::to_string(s.windowWidth) + "x" +
-           std::to_string(s.windowHeight) + "\nvolume = " + std::to_string(s.volume) + "\n";
+    std::string text =
+        "# Pelmark! remembers these between runs; the game rewrites this file when they change.\n"
+        "fullscreen = ";
+    text += s.fullscreen ? "yes" : "no";
+    if (s.windowWidth > 0 && s.windowHeight > 0)
+        text += "\nwindow = " + std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight);
+    return text + "\nvolume = " + std::to_string(s.volume) + "\n";
 }
 
 SettingsParse LoadSettings(const std::string& path) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return {};
+    if (path.empty() || !std::filesystem::exists(FilePath(path), ec)) return {};
     std::ifstream in(path, std::ios::binary);
     SettingsParse result;
     if (!in) {
@@ -102,10 +106,10 @@ SettingsParse LoadSettings(const std::string& path) {
 bool SaveSettings(const std::string& path, const Settings& settings, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path target(path);
+    const fs::path target = FilePath(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (ec) {
-        *error = "cannot create " + target.parent_path().string() + ": " + ec.message();
+        *error = "cannot create " + Utf8Path(target.parent_path()) + ": " + ec.message();
         return false;
     }
     const std::string temp = path + ".new";
@@ -119,7 +123,7 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
     ok = ok && SyncToDisk(f);  // the new contents are on disk before the name points at them
     ok = std::fclose(f) == 0 && ok;
     if (ok) {
-        fs::rename(temp, target, ec);
+        fs::rename(FilePath(temp), target, ec);
         ok = !ec;
     }
     if (!ok) {

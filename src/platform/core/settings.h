@@ -8,8 +8,10 @@ namespace platform::detail {
 
 struct Settings {
     bool fullscreen = false;
-    int windowWidth = 480;
-    int windowHeight = 640;
+    // The windowed size the player left the window at; 0 x 0 until the player sizes it: the
+    // game's own size, grown by the display's scale.
+    int windowWidth = 0;
+    int windowHeight = 0;
     int volume = 100;  // percent
 
     bool operator==(const Settings&) const = default;

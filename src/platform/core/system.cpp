@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -110,6 +111,12 @@ int Start() {
         return FailStart(error);
     }
     if (!s.headless && !detail::RecorderOpen(options.recordFile, &error)) return FailStart(error);
+    if (const std::string notice = detail::NoPicturesNotice(); !notice.empty()) {
+        // The game still runs, as it does for any file that is missing, but a player looking at a
+        // black window should know why.
+        std::fprintf(stderr, "pelmark: %s\n", notice.c_str());
+        if (!s.headless) detail::ShowMissingData(notice);
+    }
     detail::SetMasterVolume(100);
     error = detail::OpenGameWindow(s.headless, options);
     if (!error.empty()) return FailStart(error);

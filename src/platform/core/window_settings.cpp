@@ -2,6 +2,7 @@
 #include "platform/core/window_settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/core/core_parts.h"
@@ -14,7 +15,8 @@ namespace {
 struct WindowState {
     detail::WindowSettings settings;
     bool headless = false;
-    bool open = false;  // from the back end's OpenWindow to its CloseWindow
+    bool open = false;            // from the back end's OpenWindow to its CloseWindow
+    bool sizeRemembered = false;  // the window as the player left it, else the game's size for the display
 
     // Remembered between runs (real game only): as read, and as the player has left them.
     bool rememberSettings = false;
@@ -40,8 +42,11 @@ void LoadRememberedSettings(const StartOptions& options) {
                      parse.warning.c_str());
     }
     w.remembered = w.current = parse.settings;
-    w.settings.windowW = w.current.windowWidth;
-    w.settings.windowH = w.current.windowHeight;
+    if (w.current.windowWidth > 0 && w.current.windowHeight > 0) {
+        w.settings.windowW = w.current.windowWidth;
+        w.settings.windowH = w.current.windowHeight;
+        w.sizeRemembered = true;
+    }
     w.settings.windowed = !w.current.fullscreen;
     if (options.fullscreenOverride >= 0) w.settings.windowed = options.fullscreenOverride == 0;
     detail::SetMasterVolume(options.volumeOverride >= 0 ? options.volumeOverride : w.current.volume);
@@ -78,6 +83,14 @@ std::string OpenGameWindow(bool headless, const StartOptions& options) {
     WindowState& w = W();
     w.headless = headless;
     LoadRememberedSettings(options);
+    if (!headless && !w.sizeRemembered) {
+        // Crisp and as large to the eye as on a display at 100 %: 480x640 becomes 720x960 at 150 %.
+        const double scale = FirstWindowScale(w.settings.windowW, w.settings.windowH);
+        w.settings.windowW = std::clamp(static_cast<int>(std::lround(w.settings.windowW * scale)),
+                                        kMinWindowSide, kMaxWindowSide);
+        w.settings.windowH = std::clamp(static_cast<int>(std::lround(w.settings.windowH * scale)),
+                                        kMinWindowSide, kMaxWindowSide);
+    }
     w.open = true;
     return OpenWindow(w.settings, headless);
 }

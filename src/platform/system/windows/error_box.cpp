@@ -1,4 +1,5 @@
-// A windowed Windows program's stderr goes nowhere, so a failed start is also shown in a box.
+// A windowed Windows program's stderr goes nowhere, so a failed start, and a start without any of
+// the game's pictures, are also shown in a box.
 #include <windows.h>
 
 #include <string>
@@ -22,6 +23,12 @@ std::wstring Wide(const std::string& utf8) {
 void ShowStartFailure(const std::string& message) {
     const std::wstring text = Wide("Pelmark! could not start.\n\n" + message);
     MessageBoxW(nullptr, text.c_str(), L"Pelmark!", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+void ShowMissingData(const std::string& message) {
+    // Before the window opens; the game goes on once the player has read it.
+    const std::wstring text = Wide("Pelmark! will run without its pictures: " + message);
+    MessageBoxW(nullptr, text.c_str(), L"Pelmark!", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 }  // namespace platform::detail
