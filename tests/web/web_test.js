@@ -744,9 +744,11 @@ async function filesOfASession(browser, url, downloads) {
       v.dispatchEvent(new Event('input'));
     });
     const mute = await box(page, '#mute');
-    const saved0 = await page.evaluate(() => Module.pelmarkSaved);
     await page.touchscreen.tap(mute.x + mute.width / 2, mute.y + mute.height / 2);
-    await page.waitForFunction((n) => Module.pelmarkSaved > n, { timeout: 5000 }, saved0).catch(() => {});
+    // Written, and the copy in IndexedDB arrived, before the reload.
+    const keptInTime = await page.waitForFunction(() => document.getElementById('mute').getAttribute('aria-pressed') === 'true' &&
+      !Module.pelmarkSavePending() && Module.pelmarkSaved > 0, { timeout: 5000 }).then(() => true, () => false);
+    check('the volume is kept at once', keptInTime);
     await page.reload({ waitUntil: 'load' });
     await waitForGame(page);
     const kept = await page.evaluate(() => ({
@@ -758,11 +760,11 @@ async function filesOfASession(browser, url, downloads) {
       /volume = 0\n/.test(kept.settings), `slider ${kept.level}, muted ${kept.muted}; ${kept.settings.split('\n').filter((l) => /volume/.test(l))}`);
     const mutedPeak = await soundPeak(page, 1500);
     check('muted, the title is silent', mutedPeak >= 0 && mutedPeak < 0.01, `peak ${mutedPeak.toFixed(3)}`);
-    const saved1 = await page.evaluate(() => Module.pelmarkSaved);
     await openKeys(page);
-    const mute3 = await box(page, '#mute');
-    await page.touchscreen.tap(mute3.x + mute3.width / 2, mute3.y + mute3.height / 2);
-    await page.waitForFunction((n) => Module.pelmarkSaved > n, { timeout: 5000 }, saved1).catch(() => {});
+    const mute2 = await box(page, '#mute');
+    await page.touchscreen.tap(mute2.x + mute2.width / 2, mute2.y + mute2.height / 2);
+    await page.waitForFunction(() => document.getElementById('mute').getAttribute('aria-pressed') === 'false' &&
+      !Module.pelmarkSavePending(), { timeout: 5000 }).catch(() => {});
     const unmuted = await page.evaluate(() => FS.readFile('/libsdl/pelmark/settings.ini', { encoding: 'utf8' }));
     const loud = await soundPeak(page);
     check('unmuted, the remembered level is heard', /volume = 40\n/.test(unmuted) && loud >= 0.02,
