@@ -2,10 +2,10 @@
 """Plays the start of a game in the real window of pelmark.exe (under wine, on an X server), with
 real X input events (XTEST, through xdotool) and the window's own pixels:
 
-  x_window.py play WINDOW PLAYFIELD.png
+  x_window.py play|tap WINDOW PLAYFIELD.png
 
-waits for the title to be drawn, presses the left button on the start button and holds it until the
-title starts fading out, waits until the window shows the play field (most of its pixels close to
+waits for the title to be drawn, presses the left button on the start button and (play) holds it
+until the title starts fading out, or (tap) lets it go at once, as a touchpad's tap sends a click, waits until the window shows the play field (most of its pixels close to
 PLAYFIELD.png, a picture of the play field taken by the Linux headless runner), and then until the
 play field moves (two pictures of it differ). Every wait is for a condition, with a generous limit
 for loaded machines."""
@@ -73,7 +73,7 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
-def play(window_id, playfield_path):
+def play(window_id, playfield_path, tap=False):
     win = Window(window_id)
     playfield = np.asarray(Image.open(playfield_path).convert("RGB"), dtype=np.int16)
 
@@ -87,7 +87,10 @@ def play(window_id, playfield_path):
     x, y = START_BUTTON[0] * w // GAME_W, START_BUTTON[1] * h // GAME_H
     xdotool("windowfocus", "--sync", str(window_id))
     xdotool("mousemove", "--window", str(window_id), str(x), str(y))
-    xdotool("mousedown", "1")
+    if tap:
+        xdotool("click", "1")  # press and release back to back, both before the game's next pass
+    else:
+        xdotool("mousedown", "1")
 
     def fading():
         p = win.pixels()
@@ -96,7 +99,8 @@ def play(window_id, playfield_path):
     try:
         wait_for("the title to fade out after the press", fading, 120, win)
     finally:
-        xdotool("mouseup", "1")
+        if not tap:
+            xdotool("mouseup", "1")
     print("x_window: the start button was taken")
 
     def on_playfield():
@@ -115,9 +119,9 @@ def play(window_id, playfield_path):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] != "play":
+    if len(sys.argv) != 4 or sys.argv[1] not in ("play", "tap"):
         sys.exit(__doc__)
-    play(int(sys.argv[2]), sys.argv[3])
+    play(int(sys.argv[2]), sys.argv[3], tap=sys.argv[1] == "tap")
 
 
 if __name__ == "__main__":

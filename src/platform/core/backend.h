@@ -76,7 +76,8 @@ void ToggleFullscreen();
 // The input API (input.h) is the core's: it chooses between the devices and the input script, keeps
 // the window's own keys from the game, makes game controllers the pointer and keys, maps the pointer
 // into the game picture and records replays. A back end reads and moves the devices, and passes the
-// player's key and pointer events on (KeyPressed, KeyReleased, PointerMoved under "may call").
+// player's key, button and pointer events on (KeyPressed, KeyReleased, MouseButtonPressed,
+// MouseButtonReleased, PointerMoved under "may call").
 
 // Keys are numbered by their USB HID usage (SDL's scancodes are exactly those).
 inline constexpr int kHidKeyCount = 512;
@@ -235,6 +236,12 @@ std::vector<std::string> DataFilesIn(const std::string& folder, const std::strin
 // F11, F12 and Alt+Enter belong to the window, the game never sees them.
 void KeyPressed(int hidKey, bool altHeld);
 void KeyReleased(int hidKey);
+// A mouse button went down or up; `button` is its bit in DeviceReadings::mouseButtons (0 left, 1 right,
+// 2 middle, 3 and 4 the side buttons). A touch the back end turns into the left button counts too.
+// A key or a button that goes down and up between two passes still counts: the events are what
+// tell such a press, the readings at the pass do not.
+void MouseButtonPressed(int button);
+void MouseButtonReleased(int button);
 // The system pointer moved to window pixel (x, y), by the player or by WarpPointer.
 void PointerMoved(int x, int y);
 

@@ -5,6 +5,7 @@
 #include "platform/core/core_parts.h"
 #include "platform/core/key_map.h"
 #include "platform/core/pad_pointer.h"
+#include "platform/core/press_latch.h"
 #include "platform/input.h"
 
 namespace platform::detail {
@@ -14,10 +15,15 @@ namespace {
 constexpr int kHidReturn = 40;
 constexpr int kHidF11 = 68;
 constexpr int kHidF12 = 69;
+constexpr int kMouseButtonCount = 5;
 
 struct DeviceState {
     DeviceReadings readings;
-    bool enterHeldForFullscreen = false;  // Alt+Enter's Enter stays hidden until released
+    // Keys and mouse buttons as the passes show them, so that a press shorter than a pass counts.
+    PressLatch keyLatches[kHidKeyCount];
+    PressLatch buttonLatches[kMouseButtonCount];
+    bool keyShown[kHidKeyCount] = {};
+    bool enterHeldForFullscreen = false;  // Alt+Enter's Enter stays hidden until a pass shows it up
     int mouseButtons = 0;
     int pointerX = 0, pointerY = 0;
 
@@ -89,7 +95,13 @@ void SampleDevices() {
     ReadWindowSize(&ww, &wh);
     WindowToGame(d.readings.pointerX, d.readings.pointerY, ScreenWidth(), ScreenHeight(), ww, wh, &d.pointerX,
                  &d.pointerY);
-    d.mouseButtons = d.readings.mouseButtons;
+    for (int hid = 0; hid < kHidKeyCount; ++hid)
+        d.keyShown[hid] = d.keyLatches[hid].Pass(d.readings.keyDown[hid]);
+    if (!d.keyShown[kHidReturn]) d.enterHeldForFullscreen = false;
+    d.mouseButtons = 0;
+    for (int b = 0; b < kMouseButtonCount; ++b) {
+        if (d.buttonLatches[b].Pass((d.readings.mouseButtons >> b) & 1)) d.mouseButtons |= 1 << b;
+    }
     SampleControllers(d, ww, wh);
 }
 
@@ -97,7 +109,7 @@ void DeviceKeys(bool table[256]) {
     const DeviceState& d = Devices();
     std::fill(table, table + 256, false);
     for (int hid = 0; hid < kHidKeyCount; ++hid) {
-        if (!d.readings.keyDown[hid]) continue;
+        if (!d.keyShown[hid]) continue;
         if (hid == kHidF11 || hid == kHidF12) continue;
         if (hid == kHidReturn && d.enterHeldForFullscreen) continue;
         if (const int code = DirectInputCode(hid)) table[code] = true;
@@ -125,6 +137,7 @@ void MoveDevicePointer(int x, int y) {
 }
 
 void KeyPressed(int hidKey, bool altHeld) {
+    if (hidKey >= 0 && hidKey < kHidKeyCount) Devices().keyLatches[hidKey].Changed(true);
     if (hidKey == kHidF11) {
         ToggleFullscreen();
     } else if (hidKey == kHidF12) {
@@ -136,7 +149,15 @@ void KeyPressed(int hidKey, bool altHeld) {
 }
 
 void KeyReleased(int hidKey) {
-    if (hidKey == kHidReturn) Devices().enterHeldForFullscreen = false;
+    if (hidKey >= 0 && hidKey < kHidKeyCount) Devices().keyLatches[hidKey].Changed(false);
+}
+
+void MouseButtonPressed(int button) {
+    if (button >= 0 && button < kMouseButtonCount) Devices().buttonLatches[button].Changed(true);
+}
+
+void MouseButtonReleased(int button) {
+    if (button >= 0 && button < kMouseButtonCount) Devices().buttonLatches[button].Changed(false);
 }
 
 void PointerMoved(int x, int y) {

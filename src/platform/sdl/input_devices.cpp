@@ -80,6 +80,24 @@ ControllerReading ReadController(SDL_GameController* c) {
     return r;
 }
 
+// SDL's button numbers as bits of DeviceReadings::mouseButtons; -1 for a button the game has no bit for.
+int MouseButtonBit(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
 }  // namespace
 
 void InputHandleEvent(const SDL_Event& e) {
@@ -101,6 +119,16 @@ void InputHandleEvent(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (!Headless()) CloseController(e.cdevice.which);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (const int bit = MouseButtonBit(e.button.button); bit >= 0) {
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
+                    MouseButtonPressed(bit);
+                } else {
+                    MouseButtonReleased(bit);
+                }
+            }
             break;
         case SDL_MOUSEMOTION:
             PointerMoved(e.motion.x, e.motion.y);
