@@ -91,9 +91,12 @@ function(pelmark_web_page target)
     DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/pelmark.webmanifest")
   add_custom_target(pelmark_web_app_files DEPENDS ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest")
   add_dependencies(${target} pelmark_web_app_files)
-  add_custom_command(TARGET ${target} POST_BUILD
+  # pelmark_web_app: the whole page, the service worker stamped last (scripts/build-web.sh builds it).
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sw.js"
     COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
             "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${CMAKE_BINARY_DIR}"
+    DEPENDS ${target} "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
+            ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest"
     COMMENT "Stamping the service worker with this build's version")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/sw.js")
+  add_custom_target(pelmark_web_app ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js")
 endfunction()

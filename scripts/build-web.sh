@@ -42,7 +42,7 @@ emcmake cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
   -DPELMARK_WEB_PREFIX="$PELMARK_WEB_PREFIX" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >"$BUILD/configure.log" 2>&1 ||
   { tail -n 30 "$BUILD/configure.log" >&2; exit 1; }
-cmake --build "$BUILD" -j "$JOBS" --target pelmark
+cmake --build "$BUILD" -j "$JOBS" --target pelmark_web_app
 
 cd "$BUILD"
 for f in pelmark.html pelmark.js pelmark.wasm pelmark.data sw.js pelmark.webmanifest icon-192.png icon-512.png \
