@@ -557,7 +557,13 @@ async function playOnPhone(browser, url) {
   await waitPasses(page, 30);
   await instantTap(page, await gamePoint(page, 240, 440));
   const again = await waitScene(page, GAME, 8000);
-  await waitPasses(page, 60);
+  // The countdown lets Escape pass (the game's own rule): a back gesture then leaves the page where it is.
+  await page.goBack({ timeout: 5000 }).catch(() => {});
+  await waitPasses(page, 10);
+  const held = await page.evaluate(() => ({ state: history.state, scene: Module.pelmarkScenes.slice(-1)[0].scene }));
+  check('a back gesture in the countdown keeps the game and the page', held.scene === GAME &&
+    held.state && held.state.pelmark === 'inside', JSON.stringify(held));
+  await waitForScreen(page, 'back-play', (s) => s.blue > 0.5 && s.countDigit === 0, 8000, 100);
   await page.goBack({ timeout: 5000 }).catch(() => {});
   check('the browser\'s back leaves a game for the title', again && await waitScene(page, TITLE, 8000));
   const pageStill = await page.evaluate(() => ({ href: location.href, state: history.state }));
@@ -566,7 +572,7 @@ async function playOnPhone(browser, url) {
   await waitPasses(page, 30);
   await instantTap(page, await gamePoint(page, 240, 440));
   const third = await waitScene(page, GAME, 8000);
-  await waitPasses(page, 60);
+  await waitForScreen(page, 'esc-play', (s) => s.blue > 0.5 && s.countDigit === 0, 8000, 100);
   let leftGame = false;
   await touchKey(page, 'Escape', async () => { leftGame = await waitScene(page, TITLE, 8000); });
   check('the page\'s Esc key leaves a game', third && leftGame);
@@ -651,21 +657,47 @@ async function rateWithDisplayAt(browser, url, hz) {
     await page.close();
   }
 }
-// Scene runs ({scene, from}) of a headless trace, and the shots fired: how often the count of
-// launcher-and-shot pictures drawn in a frame of play rises (a new shot is one more of them).
+// Scene runs ({scene, from}) of a headless trace.
 function readTrace(file) {
   const runs = [];
-  let shots = 0, lastShotPictures = -1;
   for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
     if (!line) continue;
     const pass = JSON.parse(line);
     if (!runs.length || runs[runs.length - 1].scene !== pass.scene) runs.push({ scene: pass.scene, from: pass.frame });
-    const pictures = pass.events.filter((e) => e.op === 'draw_image')
-      .filter((e) => e.file === 'pic/player.png').length;
-    if (pass.scene === GAME && lastShotPictures >= 0 && pictures > lastShotPictures) shots++;
-    lastShotPictures = pass.scene === GAME ? pictures : -1;
   }
-  return { runs, shots };
+  return { runs };
+}
+
+// Whether the taps in the field (every press of the left button after the first, which started the
+// game) fired shots: pelmark-headless draws the replay and the same input without those taps, and
+// a shot is a picture a few passes after its tap that differs between the two. `control` says the
+// two runs drew the same picture just before the first of those taps.
+function shotsFired(text, replayFile, dir) {
+  const lines = text.split('\n');
+  const seed = /seed (\d+)/.exec(lines[0])[1];
+  const passesRun = /# end (\d+)/.exec(text)[1];
+  const passOf = (l) => Number(l.split(' ')[0]);
+  const field = lines.filter((l) => / press left$/.test(l)).slice(1);
+  const dropped = new Set(field);
+  for (const press of field) {
+    const release = lines.find((l) => / release left$/.test(l) && passOf(l) > passOf(press));
+    if (release) dropped.add(release);
+  }
+  const plain = path.join(dir, 'without-taps.txt');
+  fs.writeFileSync(plain, lines.filter((l) => l && !l.startsWith('#') && !dropped.has(l)).join('\n') + '\n');
+  const frames = [passOf(field[0]) - 1].concat(field.map((l) => passOf(l) + 8));
+  const pictures = (name, args) => {
+    const shots = frames.map((f) => path.join(dir, `${name}-${f}.png`));
+    execFileSync(HEADLESS, args.concat(...frames.map((f, i) => ['--screenshot', `${f}:${shots[i]}`])),
+      { cwd: ROOT, stdio: ['ignore', 'ignore', 'pipe'] });
+    return shots.map((f) => fs.readFileSync(f));
+  };
+  const withTaps = pictures('with', ['--input', replayFile]);
+  const without = pictures('without', ['--input', plain, '--seed', seed, '--frames', passesRun]);
+  return {
+    control: withTaps[0].equals(without[0]),
+    shots: field.filter((_, i) => !withTaps[i + 1].equals(without[i + 1])).length,
+  };
 }
 const describeRuns = (runs) => runs.map((r) => `${r.scene}@${r.from}`).join(' ');
 
@@ -725,16 +757,23 @@ async function filesOfASession(browser, url, downloads) {
       const trace = path.join(downloads, 'replay-trace.jsonl');
       let ran = '';
       try {
-        execFileSync(HEADLESS, ['--input', replay, '--trace', trace, '--trace-ops', 'change_scene,draw_image'],
+        execFileSync(HEADLESS, ['--input', replay, '--trace', trace, '--trace-ops', 'change_scene'],
           { cwd: ROOT, stdio: ['ignore', 'ignore', 'pipe'] });
       } catch (e) {
         ran = `${HEADLESS} failed: ${e.stderr || e.message}`;
       }
-      const headless = ran ? { runs: [], shots: 0 } : readTrace(trace);
+      const headless = ran ? { runs: [] } : readTrace(trace);
       check('the replay plays the same game in pelmark-headless',
         !ran && describeRuns(headless.runs) === describeRuns(browserRuns),
         ran || `browser ${describeRuns(browserRuns)}; headless ${describeRuns(headless.runs)}`);
-      check('each instant tap in the field fired a shot', headless.shots >= TAPS, `${headless.shots} shots`);
+      let fired = null;
+      try {
+        if (!ran) fired = shotsFired(text, replay, downloads);
+      } catch (e) {
+        ran = `${HEADLESS} failed: ${e.stderr || e.message}`;
+      }
+      check('each instant tap in the field fired a shot', fired && fired.control && fired.shots === TAPS,
+        fired ? `${fired.shots} of ${TAPS} taps changed the picture${fired.control ? '' : ' (the runs differ before the taps)'}` : ran);
     }
 
     // The volume: set and muted, written at once, found again after a reload, and heard so.
@@ -863,7 +902,8 @@ async function installedAndOffline(browser, workDir) {
     check('with no network a second visit reaches the title', offTitle);
     await waitPasses(page, 30);
     await instantTap(page, await gamePoint(page, 240, 440));
-    const offPlay = await waitForScreen(page, 'offline-countdown', (s) => s.blue > 0.5 && s.countDigit > 400, 10000, 100);
+    const offCountdown = await waitForScreen(page, 'offline-countdown', (s) => s.blue > 0.5 && s.countDigit > 400, 10000, 100);
+    const offPlay = offCountdown && await waitForScreen(page, 'offline-play', (s) => s.blue > 0.5 && s.countDigit === 0, 10000, 100);
     check('with no network a game starts and plays', offPlay && await waitScene(page, GAME, 1000));
 
     // A new build comes while the game is on: it waits, says so, and comes in at the title.
