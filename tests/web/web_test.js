@@ -577,6 +577,16 @@ async function playOnPhone(browser, url) {
   await touchKey(page, 'Escape', async () => { leftGame = await waitScene(page, TITLE, 8000); });
   check('the page\'s Esc key leaves a game', third && leftGame);
 
+  // Turned sideways the picture is letterboxed: the full height, centred, the keys beside it.
+  await page.setViewport(Object.assign({}, PHONE, { width: PHONE.height, height: PHONE.width }));
+  const sideways = await page.waitForFunction((h) => {
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    const p = document.getElementById('pad').getBoundingClientRect();
+    return Math.abs(c.height - h) <= 1.5 && { left: c.left, right: window.innerWidth - c.right, pad: p.left - c.right };
+  }, { timeout: 5000 }, PHONE.width).then((r) => r.jsonValue(), () => null);
+  check('held sideways the picture is letterboxed with the keys beside it', sideways &&
+    Math.abs(sideways.left - sideways.right) <= 1.5 && sideways.pad >= 0, JSON.stringify(sideways));
+
   check('no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
   await page.close();
   return { title: titleRate, soundRoom: roomRate, play: playRate, result: resultRate };
