@@ -57,6 +57,9 @@ function(pelmark_web_page target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sENVIRONMENT=web
     -sMINIFY_HTML=0
+    # The settings folder kept in IndexedDB, and what the page's controls call.
+    -lidbfs.js
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pelmark_finish_replay,_pelmark_read_frame,_pelmark_set_volume
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs_file}"
     # SHELL: keeps each option with its value (CMake would merge the repeated --preload-file).
     "SHELL:--shell-file ${shell}"
@@ -71,4 +74,29 @@ function(pelmark_web_page target)
     "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${data_files} ${PELMARK_WEB_FONT_FILES})
   add_dependencies(${target} pelmark_web_fonts)
+
+  # What makes the page an installable app that plays offline: the manifest, the icons (made from the
+  # game's own generated icon) and the service worker, stamped with a digest of this build's files.
+  set(icon_source "${CMAKE_SOURCE_DIR}/assets/icons/hicolor/256x256/apps/pelmark.png")
+  set(icons "")
+  foreach(name icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png)
+    list(APPEND icons "${CMAKE_BINARY_DIR}/${name}")
+  endforeach()
+  add_custom_command(OUTPUT ${icons}
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/make_icons.py" "${icon_source}" "${CMAKE_BINARY_DIR}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/make_icons.py" "${icon_source}"
+    COMMENT "Making the page's icons from the game's icon")
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/pelmark.webmanifest"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/packaging/web/pelmark.webmanifest" "${CMAKE_BINARY_DIR}/"
+    DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/pelmark.webmanifest")
+  add_custom_target(pelmark_web_app_files DEPENDS ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest")
+  add_dependencies(${target} pelmark_web_app_files)
+  # pelmark_web_app: the whole page, the service worker stamped last (scripts/build-web.sh builds it).
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sw.js"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
+            "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${CMAKE_BINARY_DIR}"
+    DEPENDS ${target} "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
+            ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest"
+    COMMENT "Stamping the service worker with this build's version")
+  add_custom_target(pelmark_web_app ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js")
 endfunction()

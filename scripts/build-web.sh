@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the browser version of Pelmark! into build-web/: pelmark.html, pelmark.js, pelmark.wasm and
-# pelmark.data (the pictures, sounds and fonts). Builds the WebAssembly libraries first when they are
+# Builds the browser version of Pelmark! into build-web/: pelmark.html, pelmark.js, pelmark.wasm,
+# pelmark.data (the pictures, sounds and fonts), and what makes it an installable app that plays
+# offline: sw.js (the service worker, stamped with this build's version), pelmark.webmanifest and its
+# icons. Builds the WebAssembly libraries first when they are
 # not there yet (scripts/build-web-deps.sh, about ten minutes once; reused after that).
 #
 #   scripts/build-web.sh [--install-packages]
@@ -40,10 +42,11 @@ emcmake cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
   -DPELMARK_WEB_PREFIX="$PELMARK_WEB_PREFIX" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >"$BUILD/configure.log" 2>&1 ||
   { tail -n 30 "$BUILD/configure.log" >&2; exit 1; }
-cmake --build "$BUILD" -j "$JOBS" --target pelmark
+cmake --build "$BUILD" -j "$JOBS" --target pelmark_web_app
 
 cd "$BUILD"
-for f in pelmark.html pelmark.js pelmark.wasm pelmark.data; do
+for f in pelmark.html pelmark.js pelmark.wasm pelmark.data sw.js pelmark.webmanifest icon-192.png icon-512.png \
+  icon-maskable-512.png apple-touch-icon.png; do
   [[ -f $f ]] || { echo "build-web: $f was not produced" >&2; exit 1; }
 done
 echo "build-web: $BUILD/pelmark.html"

@@ -14,6 +14,7 @@ const TYPES = {
   '.data': 'application/octet-stream',
   '.png': 'image/png',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Resolves with { server, port, url } once listening; port 0 takes a free port.
@@ -42,10 +43,12 @@ function serve(folder, port = 0) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;
       }
+      // Nothing is kept in the browser's HTTP cache: the page's service worker keeps its own copy of
+      // each build, and sw.js itself must always come fresh, or an update would never be seen.
       res.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': st.size,
-        'Cache-Control': 'no-store',
+        'Cache-Control': path.basename(file) === 'sw.js' ? 'no-cache, no-store, max-age=0' : 'no-store',
       });
       if (req.method === 'HEAD') {
         res.end();

@@ -1,0 +1,59 @@
+// Keeps the game playable offline. Each build has its own cache, named by the version stamped in below
+// (a digest of the build's files): the files of a version never change, so they are served from its
+// cache first; the page itself is asked of the network first, so a new build is found. A new version
+// installs beside the old one and waits: the page applies it at the title, never in a game.
+'use strict';
+const VERSION = '@PELMARK_WEB_VERSION@';
+const CACHE = 'pelmark-' + VERSION;
+const PAGE = 'pelmark.html';
+const FILES = [PAGE, 'pelmark.js', 'pelmark.wasm', 'pelmark.data', 'pelmark.webmanifest', 'icon-192.png',
+  'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    // The network, not the browser's HTTP cache: these files must be this very build's.
+    await cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })));
+    // The first version has no game to interrupt.
+    if (!self.registration.active) await self.skipWaiting();
+  })());
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'apply') self.skipWaiting();
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) {
+      if (name.startsWith('pelmark-') && name !== CACHE) await caches.delete(name);
+    }
+    await self.clients.claim();
+  })());
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET') return;
+  const url = new URL(request.url);
+  if (url.origin !== self.location.origin) return;
+  const scope = new URL(self.registration.scope);
+  const name = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : null;
+  if (request.mode === 'navigate' || name === '' || name === PAGE) {
+    event.respondWith((async () => {
+      try {
+        const response = await fetch(request);
+        if (response.ok) (await caches.open(CACHE)).put(PAGE, response.clone());
+        return response;
+      } catch (err) {
+        const kept = await caches.match(PAGE, { cacheName: CACHE });
+        if (kept) return kept;
+        throw err;
+      }
+    })());
+    return;
+  }
+  if (name !== null && FILES.includes(name)) {
+    event.respondWith((async () => (await caches.match(name, { cacheName: CACHE })) || fetch(request))());
+  }
+});
