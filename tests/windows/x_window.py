@@ -81,7 +81,19 @@ def play(window_id, playfield_path, tap=False):
         p = win.pixels()
         return p if p is not None and p.max() > 40 else None
 
-    title = wait_for("the title to be drawn", drawn, 180, win)
+    first = wait_for("the title to be drawn", drawn, 180, win)
+    # The title fades in over its first frames; the press waits until it has, so that what follows
+    # the press is known for the fade-out it starts and not the end of the fade-in.
+    looks = [first]
+
+    def settled():
+        p = drawn()
+        if p is None:
+            return None
+        looks.append(p)
+        return p if close_fraction(looks[-2], p) > 0.95 else None
+
+    title = wait_for("the title to settle", settled, 180, win)
     print(f"x_window: title drawn; {close_fraction(title, playfield):.0%} of it like the play field")
     w, h = win.size()
     x, y = START_BUTTON[0] * w // GAME_W, START_BUTTON[1] * h // GAME_H
@@ -94,7 +106,8 @@ def play(window_id, playfield_path, tap=False):
 
     def fading():
         p = win.pixels()
-        return p if p is not None and close_fraction(p, title) < 0.7 else None
+        # The title fades to black once the press is taken.
+        return p if p is not None and p.mean() < 0.7 * title.mean() else None
 
     try:
         wait_for("the title to fade out after the press", fading, 120, win)
