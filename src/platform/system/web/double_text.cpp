@@ -35,7 +35,8 @@ std::string_view DoubleText(double value, char* buf, std::size_t size) {
     scientific += digits[0];
     if (n > 1) scientific += "." + digits.substr(1);
     char tail[8];
-    std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+',
+                  exponent < 0 ? -exponent : exponent);
     scientific += tail;
 
     std::string plain = negative ? "-" : "";
