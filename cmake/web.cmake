@@ -11,6 +11,16 @@ endif()
 set(PELMARK_WEB_PREFIX "${_web_prefix_default}" CACHE PATH
     "Where scripts/build-web-deps.sh installed the WebAssembly libraries")
 
+# WebAssembly SIMD (128-bit vectors, in every current browser): the compiler vectorises the row loops
+# of raster/ and the mixer as a native build's do with SSE or AVX2. The arithmetic is the same
+# (no fast-math), so traces and pictures stay those of the native build. OFF makes the scalar page
+# that runs in browsers without it, for comparison.
+option(PELMARK_WEB_SIMD "Build the page with WebAssembly SIMD (-msimd128)" ON)
+if(PELMARK_WEB_SIMD)
+  add_compile_options(-msimd128)
+  add_link_options(-msimd128)
+endif()
+
 # The same target names the native build gets from pkg-config, linked by full path.
 include(${CMAKE_CURRENT_LIST_DIR}/prefixed_libraries.cmake)
 pelmark_prefixed_libraries("${PELMARK_WEB_PREFIX}" "run scripts/build-web-deps.sh (or set PELMARK_WEB_PREFIX)")

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Plays the browser build as a phone does, in headless Chromium made a 390x844 touch phone
-# (tests/web/web_test.js): title, sound room by keys and by the page's touch keys, a game started by
-# a tap and played to the result screen, the back gesture, sound after the first touch, the app's
-# manifest, offline play and updates, the remembered volume, the picture and replay downloads (the
-# replay played again by build/src/pelmark-headless when it is built), with every scene's frame rate
-# and the page's cost a pass (build-web/screenshots/frame-rate.json); then the title and a game in
-# Firefox ESR. Screenshots land in build-web/screenshots/.
+# (tests/web/web_test.js): the title reached over a phone's link (emulated), title, sound room by
+# keys and by the page's touch keys, a game started by a tap and played to the result screen, the
+# back gesture, sound after the first touch, the app's manifest, offline play and updates, the
+# remembered volume, the picture and replay downloads (the replay played again by pelmark-headless),
+# a whole scripted game played in the page whose trace must equal the Linux build's, with every
+# scene's frame rate and the page's cost a pass, also with the CPU slowed 4x
+# (build-web/screenshots/frame-rate.json); then the title and a game in Firefox ESR. Screenshots
+# land in build-web/screenshots/.
 #
 #   scripts/test-web.sh [--build] [--install-packages]
 #     --build              run scripts/build-web.sh first
@@ -14,6 +16,9 @@
 #   PELMARK_WEB_BUILD=DIR  the build folder (default build-web/)
 #   PELMARK_WEB_PRESENT=webgl|canvas  how the page presents its frames (default: the page's own)
 #   PELMARK_WEB_REQUIRE_SHOWN=1  fail (not only report) a scene showing fewer than 58 frames a second
+#   PELMARK_LINUX_BUILD=DIR  the Linux build whose pelmark-headless the page is compared with (default
+#                          build/, made by scripts/test.sh; when it has none, its pelmark-headless is
+#                          built here, with the configuration build/ already has or a plain Release one)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -38,6 +43,18 @@ fi
 
 if ((build)); then
   if ((install)); then "$ROOT/scripts/build-web.sh" --install-packages; else "$ROOT/scripts/build-web.sh"; fi
+fi
+
+LINUX_BUILD=${PELMARK_LINUX_BUILD:-$ROOT/build}
+export PELMARK_HEADLESS=${PELMARK_HEADLESS:-$LINUX_BUILD/src/pelmark-headless}
+if [[ ! -x $PELMARK_HEADLESS ]]; then
+  echo "test-web: building $PELMARK_HEADLESS (the Linux trace the page's is compared with)"
+  if [[ ! -f $LINUX_BUILD/CMakeCache.txt ]]; then
+    cmake -S "$ROOT" -B "$LINUX_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+      { echo "test-web: could not configure $LINUX_BUILD for pelmark-headless" >&2; exit 1; }
+  fi
+  cmake --build "$LINUX_BUILD" -j "${PELMARK_WEB_JOBS:-2}" --target pelmark-headless >/dev/null ||
+    { echo "test-web: could not build pelmark-headless in $LINUX_BUILD" >&2; exit 1; }
 fi
 
 cd "$ROOT/tests/web"

@@ -1,11 +1,15 @@
 // A tiny static file server for the browser build, on 127.0.0.1 only.
-//   node tests/web/serve.js [folder=build-web] [port=8080]
-// The browser test starts it in-process on a free port.
+//   node tests/web/serve.js [folder=build-web] [port=8080] [--gzip]
+// The browser test starts it in-process on a free port. With --gzip (serve(folder, port, { gzip:
+// true })) the page, scripts, WebAssembly and manifests go out gzip-compressed to a browser that
+// accepts it, as a common static host sends them; the .data (mostly Ogg and GIF, compressed
+// already) and the pictures go out as they are.
 'use strict';
 
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -17,9 +21,20 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json',
 };
 
+const COMPRESSED = new Set(['.html', '.js', '.wasm', '.json', '.webmanifest']);
+
 // Resolves with { server, port, url } once listening; port 0 takes a free port.
-function serve(folder, port = 0) {
+function serve(folder, port = 0, { gzip = false } = {}) {
   const root = path.resolve(folder);
+  // Each file compressed once, at zlib's default level (what such hosts use), while it is unchanged.
+  const zipped = new Map();
+  function gzipped(file, st) {
+    const kept = zipped.get(file);
+    if (kept && kept.mtimeMs === st.mtimeMs && kept.size === st.size) return kept.body;
+    const body = zlib.gzipSync(fs.readFileSync(file));
+    zipped.set(file, { mtimeMs: st.mtimeMs, size: st.size, body });
+    return body;
+  }
   const server = http.createServer((req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
@@ -45,16 +60,32 @@ function serve(folder, port = 0) {
       }
       // Nothing is kept in the browser's HTTP cache: the page's service worker keeps its own copy of
       // each build, and sw.js itself must always come fresh, or an update would never be seen.
-      res.writeHead(200, {
+      const headers = {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': st.size,
         'Cache-Control': path.basename(file) === 'sw.js' ? 'no-cache, no-store, max-age=0' : 'no-store',
-      });
+      };
+      let body = null;
+      if (gzip && COMPRESSED.has(path.extname(file))) {
+        headers.Vary = 'Accept-Encoding';
+        if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+          try {
+            body = gzipped(file, st);
+          } catch {
+            res.writeHead(500).end();
+            return;
+          }
+          headers['Content-Encoding'] = 'gzip';
+          headers['Content-Length'] = body.length;
+        }
+      }
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') {
         res.end();
         return;
       }
-      fs.createReadStream(file).pipe(res);
+      if (body) res.end(body);
+      else fs.createReadStream(file).pipe(res);
     });
   });
   return new Promise((resolve, reject) => {
@@ -69,9 +100,10 @@ function serve(folder, port = 0) {
 module.exports = { serve };
 
 if (require.main === module) {
-  const folder = process.argv[2] || 'build-web';
-  const port = Number(process.argv[3] || 8080);
-  serve(folder, port).then(({ url }) => {
+  const args = process.argv.slice(2);
+  const gzip = args.includes('--gzip');
+  const [folder = 'build-web', port = '8080'] = args.filter((a) => a !== '--gzip');
+  serve(folder, Number(port), { gzip }).then(({ url }) => {
     console.log(`Serving ${path.resolve(folder)} at ${url}pelmark.html (Ctrl+C stops)`);
   }, (err) => {
     console.error(`serve: ${err.message}`);

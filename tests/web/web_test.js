@@ -1,17 +1,21 @@
-// Plays the browser build as a phone plays it, in Debian's Chromium made a 390x844 touch phone: the
-// title screen is drawn, a tap on the start button (through the page's scaling) starts the game, the
+// Plays the browser build as a phone plays it, in Debian's Chromium made a 390x844 touch phone: over
+// an emulated phone's link (9 Mbit/s, 150 ms round trips, gzip) the time to the title is measured;
+// the title screen is drawn, a tap on the start button (through the page's scaling) starts the game, the
 // countdown runs, drops come into the play field and the whole game plays out to the result screen
 // (about a minute). Every key a player uses is reached by touch (the page's fold-away keys) and the
 // browser's back gesture leaves a game; sound starts after the first touch; the page installs as an
 // app and plays offline, an update waits for the title; the volume survives a reload; a picture and
 // a replay are saved as downloads, and the replay plays the same game in pelmark-headless. The
-// frame rates of every scene, and what the game's own code costs the page a pass, are measured on
-// the way (<build>/screenshots/frame-rate.json). Then Debian's Firefox ESR plays the title and a
-// game (skipped, said so, when it is not installed). Screenshots go to <build>/screenshots/.
+// frame rates of every scene, and what the game's own code costs the page a pass (as this machine
+// runs it and with the CPU slowed 4x), are measured on the way (<build>/screenshots/frame-rate.json,
+// and the figures printed at the end). A whole scripted game played in the page from a seed must
+// leave the very trace pelmark-headless writes on Linux. Then Debian's Firefox ESR plays the title
+// and a game (skipped, said so, when it is not installed). Screenshots go to <build>/screenshots/.
 //   node tests/web/web_test.js [build folder, default build-web/]
 // Needs Debian's chromium (and firefox-esr) and `npm ci` in tests/web (scripts/test-web.sh does
-// both checks). PELMARK_HEADLESS names the native runner for the replay check (default
-// build/src/pelmark-headless; the check is skipped, said so, when it is not built).
+// both checks). PELMARK_HEADLESS names the native runner for the trace and replay checks (default
+// build/src/pelmark-headless; scripts/test-web.sh builds it when it is missing; without it the trace
+// check fails and the replay check is skipped, said so).
 'use strict';
 
 const fs = require('fs');
@@ -101,6 +105,66 @@ async function measureRate(page, ms = 5000) {
       },
     };
   }, ms);
+}
+
+// What the machine was doing meanwhile: the load average over 1, 5 and 15 minutes.
+function loadAvg() {
+  try {
+    return fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+  } catch {
+    return 'unknown';
+  }
+}
+
+const sessions = new WeakMap();
+async function cdpOf(page) {
+  if (!sessions.has(page)) {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Performance.enable');
+    sessions.set(page, cdp);
+  }
+  return sessions.get(page);
+}
+async function metrics(cdp) {
+  const m = {};
+  for (const { name, value } of (await cdp.send('Performance.getMetrics')).metrics) m[name] = value;
+  return m;
+}
+
+// measureRate, with the CPU time of the page's main thread beside the wall time (in %).
+async function measureWithCpu(page, ms) {
+  const cdp = await cdpOf(page);
+  const m0 = await metrics(cdp);
+  const rate = await measureRate(page, ms);
+  const m1 = await metrics(cdp);
+  const thread = m1.ThreadTime !== undefined ? 'ThreadTime' : 'TaskDuration';
+  rate.mainThreadCpuPct = Math.round((m1[thread] - m0[thread]) / (m1.Timestamp - m0.Timestamp) * 100);
+  return rate;
+}
+
+// The figures of this run (printed at the end, and kept in <build>/screenshots/frame-rate.json).
+const figures = { load: {}, scenes: {} };
+
+// What a scene's pass costs the page (mean and 95th percentile, ms), as this machine runs it and
+// with the CPU slowed down 4 times (CDP's CPU throttling: a phone's processor, roughly). Returns
+// the unthrottled rate, for the rate checks.
+async function measureScene(page, name) {
+  const one = await measureWithCpu(page, 5000);
+  const cdp = await cdpOf(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  let four;
+  try {
+    four = await measureWithCpu(page, 4000);
+  } finally {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  }
+  const load = loadAvg();
+  const cost = (r) => r.cost ? `${r.cost.meanMs.toFixed(2)} / ${r.cost.p95Ms.toFixed(2)} ms` : 'not measured';
+  console.log(`figure ${name}: a pass costs the page ${cost(one)} (mean / 95th percentile; main thread ` +
+    `CPU ${one.mainThreadCpuPct}% of wall), with the CPU 4x slower ${cost(four)} (CPU ` +
+    `${four.mainThreadCpuPct}% of wall, ${four.passes.toFixed(1)} passes/s); load ${load}`);
+  figures.scenes[name] = { x1: one, x4: four, load };
+  return one;
 }
 
 function describeRate(rate) {
@@ -431,7 +495,7 @@ async function playOnPhone(browser, url) {
 
   // Frame rate on the title (the most drawing of any screen): game passes (60 a second by
   // design) and animation frames shown.
-  const titleRate = await measureRate(page);
+  const titleRate = await measureScene(page, 'title');
   checkRate('game runs 60 passes a second on the title', titleRate);
   checkShown(`the title shows ${MIN_SHOWN} frames a second`, titleRate);
 
@@ -441,7 +505,7 @@ async function playOnPhone(browser, url) {
   const room = await waitForScreen(page, 'sound-room', (s) => s.blue < 0.5 && s.light > 0.01 && s.light < 0.4, 8000);
   check('sound room shows its texts', room, room && `text pixels ${(room.light * 100).toFixed(1)}%`);
   await waitPasses(page, 60);  // past the room's first frames, which load its fonts and texts
-  const roomRate = await measureRate(page);
+  const roomRate = await measureScene(page, 'sound room');
   checkRate('game runs 60 passes a second in the sound room', roomRate);
   checkShown(`the sound room shows ${MIN_SHOWN} frames a second`, roomRate);
   await pressKey(page, 'Escape');
@@ -515,7 +579,7 @@ async function playOnPhone(browser, url) {
   const later = await waitForScreen(page, 'drops-later', (s) => s.moved > 200, 5000, 200, 'drops');
   check('the drops move', later, later && `${later.moved} drop pixels changed in about a second`);
 
-  const playRate = await measureRate(page);
+  const playRate = await measureScene(page, 'play');
   checkRate('game runs 60 passes a second in play', playRate);
   checkShown(`play shows ${MIN_SHOWN} frames a second`, playRate);
 
@@ -545,7 +609,7 @@ async function playOnPhone(browser, url) {
     const verdict = await waitForScreen(page, 'result-verdict',
       (s) => s.headline > 8000 && s.buttonRim > 1000 && s.verdict > 3500, 10000, 200);
     check('the result screen shows its verdict', verdict, verdict && `verdict pixels ${verdict.verdict}`);
-    resultRate = await measureRate(page);
+    resultRate = await measureScene(page, 'result');
     checkRate('game runs 60 passes a second on the result screen', resultRate);
     checkShown(`the result screen shows ${MIN_SHOWN} frames a second`, resultRate);
   }
@@ -987,6 +1051,154 @@ async function playInFirefox(url, workDir) {
   }
 }
 
+// A phone's first visit over a phone's link: Chromium's network emulation (9 Mbit/s down, 3 up, 150 ms
+// round trips, no cache) on a page served gzip-compressed as a common static host serves it, in a
+// browser context of its own (nothing kept from before). The figure is the time from the navigation
+// to the first title picture more than half drawn, as the game's own pixels show it; on the way,
+// when each of the page's files had arrived and when the game ran its first pass.
+const LINK = { offline: false, latency: 150, downloadThroughput: 9e6 / 8, uploadThroughput: 3e6 / 8 };
+async function timeToTitle(browser) {
+  const { server, url } = await serve(BUILD, 0, { gzip: true });
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', LINK);
+    await page.evaluateOnNewDocument((W, H) => {
+      const seen = window.pelmarkLook = {};
+      function look() {
+        const M = window.Module;
+        if (M && M.pelmarkPasses > 0 && M._pelmark_read_frame) {
+          if (!seen.firstPass) seen.firstPass = performance.now();
+          if (!seen.ptr) seen.ptr = M._malloc(W * H * 4);
+          if (M._pelmark_read_frame(seen.ptr, W, H)) {
+            // eslint-disable-next-line no-undef
+            const px = HEAPU32, from = seen.ptr >> 2;
+            let lit = 0, n = 0;
+            for (let i = 0; i < W * H; i += 7, n++) {
+              const v = px[from + i];
+              if (((v >>> 16) & 255) + ((v >>> 8) & 255) + (v & 255) > 30) lit++;
+            }
+            if (lit > n / 2) {
+              seen.title = performance.now();
+              M._free(seen.ptr);
+              return;
+            }
+          }
+        }
+        requestAnimationFrame(look);
+      }
+      requestAnimationFrame(look);
+    }, GAME_W, GAME_H);
+    const errors = [];
+    pageErrors(page, errors);
+    const start = Date.now();
+    await page.goto(url + PAGE, { waitUntil: 'load', timeout: 120000 });
+    const drawn = await page.waitForFunction(() => window.pelmarkLook.title, { timeout: 120000 }).then(() => true, () => false);
+    const seen = await page.evaluate(() => {
+      const files = {};
+      for (const e of performance.getEntriesByType('resource')) {
+        const name = e.name.split('/').pop().split('?')[0];
+        if (/^pelmark\.(js|wasm|data)$/.test(name) && !files[name]) {
+          files[name] = { doneMs: Math.round(e.responseEnd), wireKiB: Math.round(e.transferSize / 1024),
+            fileKiB: Math.round(e.decodedBodySize / 1024) };
+        }
+      }
+      const nav = performance.getEntriesByType('navigation')[0];
+      files['pelmark.html'] = { doneMs: Math.round(nav.responseEnd), wireKiB: Math.round(nav.transferSize / 1024),
+        fileKiB: Math.round(nav.decodedBodySize / 1024) };
+      return { title: window.pelmarkLook.title, firstPass: window.pelmarkLook.firstPass, files };
+    });
+    const wall = Date.now() - start;
+    const files = Object.entries(seen.files).sort((a, b) => a[1].doneMs - b[1].doneMs)
+      .map(([f, v]) => `${f} ${v.wireKiB} KiB on the wire (${v.fileKiB} KiB) by ${(v.doneMs / 1000).toFixed(2)} s`);
+    const detail = drawn ? `${(seen.title / 1000).toFixed(2)} s to the title drawn (first pass at ` +
+      `${(seen.firstPass / 1000).toFixed(2)} s; ${files.join(', ')}); load ${loadAvg()}` : `not drawn within ${wall} ms`;
+    console.log(`figure time to the title over a phone's link: ${detail}`);
+    figures.timeToTitle = drawn ? { ms: Math.round(seen.title), firstPassMs: Math.round(seen.firstPass), files: seen.files,
+      link: LINK, load: loadAvg() } : null;
+    check('over a phone\'s link the title is drawn', drawn, drawn ? '' : detail);
+    check('(phone\'s link) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
+  } finally {
+    await context.close();
+    server.close();
+    server.closeAllConnections();
+  }
+}
+
+// The page plays a whole scripted game (title, play, result, then the sound room and a track in it)
+// from a seed, passes back to back (pelmark.html?trace-run), and hands back its trace, which must be
+// byte for byte the trace pelmark-headless writes on Linux for the same script and seed: the same
+// game, the same sounds, the same pictures and texts drawn where they were, frame by frame. On a
+// difference tests/windows/compare_traces.py names the first frame that differs.
+const TRACE_RUN = {
+  inputs: ['tests/game/whole_game.input', 'tests/windows/after_the_game.input'],
+  seed: 11,
+  frames: 3900,
+  ops: 'play_sound,stop_sound,change_scene,set_mouse,movie,draw_image,draw_text,release_all_images,release_all_sounds',
+};
+async function traceMatchesLinux(browser, url, workDir) {
+  const name = 'the page\'s trace of a whole game is the Linux build\'s';
+  if (!fs.existsSync(HEADLESS)) {
+    check(name, false, `${HEADLESS} is not built (scripts/test-web.sh builds it)`);
+    return;
+  }
+  const script = TRACE_RUN.inputs.map((f) => fs.readFileSync(path.join(ROOT, f), 'utf8')).join('');
+  const input = path.join(workDir, 'trace-run.input');
+  const linux = path.join(workDir, 'linux.jsonl');
+  const page = path.join(workDir, 'browser.jsonl');
+  fs.writeFileSync(input, script);
+  try {
+    execFileSync(HEADLESS, ['--frames', String(TRACE_RUN.frames), '--seed', String(TRACE_RUN.seed), '--input', input,
+      '--trace', linux, '--trace-ops', TRACE_RUN.ops], { cwd: workDir, stdio: ['ignore', 'ignore', 'pipe'],
+      env: Object.assign({}, process.env, { SDL_AUDIODRIVER: 'dummy' }) });
+  } catch (e) {
+    check(name, false, `${HEADLESS} failed: ${e.stderr || e.message}`);
+    return;
+  }
+  const context = await browser.createBrowserContext();
+  try {
+    const tab = await context.newPage();
+    const errors = [];
+    pageErrors(tab, errors);
+    await tab.evaluateOnNewDocument((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)),
+      { script, seed: TRACE_RUN.seed, frames: TRACE_RUN.frames, ops: TRACE_RUN.ops });
+    const start = Date.now();
+    await tab.goto(url + 'pelmark.html?trace-run', { waitUntil: 'load' });
+    await tab.bringToFront();
+    const done = await tab.waitForFunction(() => Module.pelmarkTraceDone === true, { timeout: 600000, polling: 500 })
+      .then(() => true, () => false);
+    const seconds = (Date.now() - start) / 1000;
+    if (!done) {
+      check(name, false, `the page's run did not end within ${seconds.toFixed(0)} s ` +
+        `(${await tab.evaluate(() => Module.pelmarkPasses)} passes); ${errors.slice(0, 3).join(' | ')}`);
+      return;
+    }
+    const text = await tab.evaluate(() => Module.pelmarkTrace.join(''));
+    fs.writeFileSync(page, text);
+    let out = '';
+    let same = true;
+    try {
+      out = execFileSync('/usr/bin/python3', [path.join(ROOT, 'tests/windows/compare_traces.py'), linux, page,
+        '--names', 'linux', 'browser'], { encoding: 'utf8' });
+    } catch (e) {
+      same = false;
+      out = `${e.stdout || ''}${e.stderr || e.message}`;
+      fs.copyFileSync(linux, path.join(SHOTS, 'trace-linux.jsonl'));
+      fs.copyFileSync(page, path.join(SHOTS, 'trace-browser.jsonl'));
+    }
+    figures.traceRun = { seconds, frames: TRACE_RUN.frames, same };
+    check(name, same, `${out.trim()} (${TRACE_RUN.frames} passes in the page in ${seconds.toFixed(1)} s)` +
+      (same ? '' : `; both traces kept in ${SHOTS}`));
+    check('(trace run) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
+  } finally {
+    await context.close();
+  }
+}
+
 // What the page is made of (what scripts/build-web.sh makes).
 const APP_FILES = ['pelmark.html', 'pelmark.js', 'pelmark.wasm', 'pelmark.data', 'sw.js', 'pelmark.webmanifest',
   'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
@@ -1007,7 +1219,10 @@ async function main() {
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
+    await timeToTitle(browser);
+    figures.load.start = loadAvg();
     const rates = await playOnPhone(browser, url);
+    await traceMatchesLinux(browser, url, workDir);
     await audioResumes(browser, url);
     // The same 60 passes a second on displays of other refresh rates.
     for (const hz of [30, 120]) {
@@ -1016,12 +1231,32 @@ async function main() {
     await filesOfASession(browser, url, downloads);
     await installedAndOffline(browser, workDir);
     rates.firefoxTitle = await playInFirefox(url, workDir);
-    fs.writeFileSync(path.join(SHOTS, 'frame-rate.json'), JSON.stringify(Object.assign({ present: PRESENT || 'default' }, rates), null, 2) + '\n');
+    figures.load.end = loadAvg();
+    fs.writeFileSync(path.join(SHOTS, 'frame-rate.json'),
+      JSON.stringify(Object.assign({ present: PRESENT || 'default' }, rates, { figures }), null, 2) + '\n');
+    printFigures();
   } finally {
     await browser.close();
     server.close();
     server.closeAllConnections();
     fs.rmSync(workDir, { recursive: true, force: true });
+  }
+}
+
+// The run's figures in one place, as benchmarks print them: measurements, not checks.
+function printFigures() {
+  console.log(`figures (load ${figures.load.start} at the start, ${figures.load.end} at the end):`);
+  const t = figures.timeToTitle;
+  console.log(`  time to the title over 9 Mbit/s, 150 ms, no cache, gzip: ${t ? (t.ms / 1000).toFixed(2) + ' s' : 'not drawn'}`);
+  console.log('  a pass costs the page, ms (mean / 95th percentile), this machine and CPU 4x slower:');
+  for (const [name, f] of Object.entries(figures.scenes)) {
+    const c = (r) => r.cost ? `${r.cost.meanMs.toFixed(2)} / ${r.cost.p95Ms.toFixed(2)}` : '-';
+    console.log(`    ${name.padEnd(11)} 1x ${c(f.x1).padEnd(13)} 4x ${c(f.x4).padEnd(13)} (main thread CPU ` +
+      `${f.x1.mainThreadCpuPct}% / ${f.x4.mainThreadCpuPct}% of wall; load ${f.load})`);
+  }
+  if (figures.traceRun) {
+    console.log(`  trace run: ${figures.traceRun.frames} passes in ${figures.traceRun.seconds.toFixed(1)} s, ` +
+      `${figures.traceRun.same ? 'the same as Linux' : 'DIFFERENT from Linux'}`);
   }
 }
 

@@ -33,6 +33,29 @@ EM_JS(void, PelmarkCountPass, (int shown, double workMs, double jobMs), {
     jobs[passes % jobs.length] = jobMs;
 });
 
+// Whether the page asked for passes back to back (Module.pelmarkUnpaced: its test run, which plays an
+// input script for its trace rather than for a player's eyes).
+EM_JS(int, PelmarkUnpacedAsked, (), { return Module['pelmarkUnpaced'] ? 1 : 0; });
+
+// Gives the browser its turn (events, drawing) and comes back at once: a message to the page's own
+// port, which no timer clamping slows down.
+EM_ASYNC_JS(void, PelmarkYield, (), {
+    var yielder = Module['pelmarkYielder'];
+    if (!yielder) {
+        var channel = new MessageChannel();
+        yielder = Module['pelmarkYielder'] = {port: channel.port2, resume: null};
+        channel.port1.onmessage = function() {
+            var resume = yielder.resume;
+            yielder.resume = null;
+            if (resume) resume();
+        };
+    }
+    await new Promise(function(resolve) {
+        yielder.resume = resolve;
+        yielder.port.postMessage(0);
+    });
+});
+
 constexpr double kPeriod = 1000.0 / 60.0;
 // Passes run back to back without showing a frame at most this many times in a row: enough to
 // keep 60 passes a second on a display (or a busy machine) giving 8 frames a second.
@@ -72,6 +95,14 @@ void Pause(int ms) {
 void WaitForNextTick() {
     const double now = emscripten_get_now();
     const double workMs = workStart > 0.0 ? now - workStart : 0.0;
+    static const bool unpaced = PelmarkUnpacedAsked() != 0;
+    if (unpaced) {
+        // Every pass shown; queued work is done when a pass needs its result.
+        PelmarkYield();
+        PelmarkCountPass(1, workMs, 0.0);
+        workStart = emscripten_get_now();
+        return;
+    }
     if (frameTime > 0.0 && PassDueBy(frameTime) && unshown < kMaxUnshown) {
         ++scheduled;
         ++unshown;

@@ -1,11 +1,16 @@
 // How the page shows each finished frame. The game draws on the CPU; the page only copies the
 // picture to its canvas, through WebGL (SDL's renderer: a texture drawn as one quad) or through a
 // 2D canvas (here: one pass turning the game's pixels into the canvas' byte order, then
-// putImageData; SDL's own 2D path copied the frame four times). The 2D canvas is the default: in a
-// browser drawing WebGL on the CPU (no GPU, as in the headless browser test on a busy machine) the
-// browser gave the page about 60 animation frames a second with it and 13 to 57 with WebGL. The
-// page's address may choose: pelmark.html?present=webgl or ?present=canvas.
+// putImageData straight from the game's memory; SDL's own 2D path copied the frame four times).
+// The 2D canvas is the default: in a browser drawing WebGL on the CPU (no GPU, as in the headless
+// browser test on a busy machine) the browser gave the page about 60 animation frames a second with
+// it and 13 to 57 with WebGL. The page's address may choose: pelmark.html?present=webgl or
+// ?present=canvas.
 #include <emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "platform/system/web/web_platform.h"
 
@@ -27,26 +32,27 @@ EM_JS(int, PelmarkPresentAsked, (), {
     return 0;
 });
 
-// Copies the game's frame (0xAARRGGBB words) into the canvas' 2D context in one pass, opaque.
-EM_JS(void, PelmarkPutFrame, (const void* pixels, int width, int height), {
+// Puts the frame, already in the canvas' byte order (R, G, B, A) at `rgba` in the game's memory,
+// on the canvas' 2D context. The ImageData is a view of that memory, so the only copy is the
+// browser's own; it is made again when the memory has grown (the old view is then gone).
+EM_JS(void, PelmarkPutFrame, (const void* rgba, int width, int height), {
     var canvas = Module['canvas'];
     var page = Module['pelmarkPage'];
-    if (!page || page.canvas !== canvas || page.width !== width || page.height !== height) {
-        var ctx = canvas.getContext('2d', {alpha: false});
-        var image = ctx.createImageData(width, height);
+    var memory = HEAPU8.buffer;
+    if (!page || page.canvas !== canvas || page.width !== width || page.height !== height || page.rgba !== rgba ||
+        page.memory !== memory) {
+        var ctx = page && page.canvas === canvas ? page.ctx : canvas.getContext('2d', {alpha: false});
+        var image = new ImageData(new Uint8ClampedArray(memory, rgba, width * height * 4), width, height);
         page = Module['pelmarkPage'] = {canvas: canvas, ctx: ctx, image: image, width: width, height: height,
-                                        words: new Uint32Array(image.data.buffer)};
-    }
-    var words = page.words;
-    var from = pixels >> 2;
-    var n = width * height;
-    var heap = HEAPU32;
-    for (var i = 0; i < n; i++) {
-        var v = heap[from + i];
-        words[i] = 0xFF000000 | (v & 0xFF00) | ((v >>> 16) & 0xFF) | ((v & 0xFF) << 16);
+                                        rgba: rgba, memory: memory};
     }
     page.ctx.putImageData(page.image, 0, 0);
 });
+
+// The frame in the canvas' byte order, opaque. The loop is the page's part of every pass: in
+// WebAssembly (with SIMD, four pixels an instruction) rather than in JavaScript, which took a
+// pixel at a time.
+std::vector<std::uint32_t> pageFrame;
 
 }  // namespace
 
@@ -54,6 +60,17 @@ namespace platform::web {
 
 bool PagePresentsFrames() { return PelmarkPresentAsked() != 1; }
 
-void PresentFrame(const void* pixels, int width, int height) { PelmarkPutFrame(pixels, width, height); }
+void PresentFrame(const void* pixels, int width, int height) {
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (pageFrame.size() != n) pageFrame.assign(n, 0);
+    const std::uint32_t* in = static_cast<const std::uint32_t*>(pixels);
+    std::uint32_t* out = pageFrame.data();
+    // 0xAARRGGBB words to the bytes R, G, B, A (little-endian 0xFFBBGGRR).
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t v = in[i];
+        out[i] = 0xFF000000u | (v & 0xFF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    }
+    PelmarkPutFrame(out, width, height);
+}
 
 }  // namespace platform::web
