@@ -108,6 +108,19 @@ void SaveWindowSettings() {
         std::fprintf(stderr, "pelmark: settings not saved: %s\n", error.c_str());
 }
 
+bool RememberVolume(int percent, std::string* error) {
+    WindowState& w = W();
+    SetMasterVolume(percent);
+    w.current.volume = percent;
+    if (!w.rememberSettings || w.settingsPath.empty()) {
+        *error = "this run remembers no settings";
+        return false;
+    }
+    if (!SaveSettings(w.settingsPath, w.current, error)) return false;
+    w.remembered = w.current;
+    return true;
+}
+
 // The windowed size is the one to come back to; the back end tells no fullscreen size.
 void WindowResized(int width, int height) {
     if (width < kMinWindowSide || height < kMinWindowSide) return;

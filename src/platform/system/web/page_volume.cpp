@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core/core_parts.h"
-#include "platform/core/settings.h"
 #include "platform/core/system_specific.h"
+#include "platform/core/window_settings.h"
 
 // Sets the master volume (`level` 0..100, silent when `muted`) and writes it to the settings; 0 when
 // the settings could not be written (the volume still changes for this visit).
@@ -15,18 +14,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pelmark_set_volume(int level, int muted) {
     using namespace platform::detail;
     if (level < 0) level = 0;
     if (level > 100) level = 100;
-    const int heard = muted ? 0 : level;
-    SetMasterVolume(heard);
-    const std::string path = SettingsPath();
-    if (path.empty()) return 0;
-    const SettingsParse kept = LoadSettings(path);
-    Settings settings = kept.settings;
-    settings.volume = heard;
     std::string error;
-    if (!SaveSettings(path, settings, &error)) {
+    if (!RememberVolume(muted ? 0 : level, &error)) {
         std::fprintf(stderr, "pelmark: volume not saved: %s\n", error.c_str());
         return 0;
     }
+    const std::string path = SettingsPath();
     const std::string page = path.substr(0, path.find_last_of('/') + 1) + "sound.json";
     std::FILE* f = std::fopen(page.c_str(), "wb");
     if (f == nullptr) return 0;
