@@ -1,11 +1,11 @@
 // A tiny static file server for the browser build, on 127.0.0.1 only.
 //   node tests/web/serve.js [folder=build-web] [port=8080] [--gzip] [--hold NAME=MS]
 // The browser test starts it in-process on a free port. With --gzip (serve(folder, port, { gzip:
-// true })) the page, scripts, WebAssembly and manifests go out gzip-compressed to a browser that
-// accepts it, as a common static host sends them; the .data (mostly Ogg and GIF, compressed
-// already) and the pictures go out as they are. With hold (serve(folder, port, { hold: { name: ms } })
-// a file's answer waits that long: the browser test holds pelmark-rest.data back to see the game wait
-// for it.
+// true })) the page, scripts, WebAssembly, manifests and the .data packages go out gzip-compressed to
+// a browser that accepts it, as a common static host sends them (the title's package is half fonts,
+// which gzip shrinks by a half; the rest, Ogg and GIF, by 2 %); the pictures go out as they are.
+// With hold (serve(folder, port, { hold: { name: ms } }) a file's answer waits that long: the
+// browser test holds pelmark-rest.data back to see the game wait for it.
 'use strict';
 
 const fs = require('fs');
@@ -23,7 +23,7 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json',
 };
 
-const COMPRESSED = new Set(['.html', '.js', '.wasm', '.json', '.webmanifest']);
+const COMPRESSED = new Set(['.html', '.js', '.wasm', '.json', '.webmanifest', '.data']);
 
 // Resolves with { server, port, url } once listening; port 0 takes a free port.
 function serve(folder, port = 0, { gzip = false, hold = {} } = {}) {
