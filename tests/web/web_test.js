@@ -9,8 +9,10 @@
 // frame rates of every scene, and what the game's own code costs the page a pass (as this machine
 // runs it and with the CPU slowed 4x), are measured on the way (<build>/screenshots/frame-rate.json,
 // and the figures printed at the end). A whole scripted game played in the page from a seed must
-// leave the very trace pelmark-headless writes on Linux. Then Debian's Firefox ESR plays the title
-// and a game (skipped, said so, when it is not installed). Screenshots go to <build>/screenshots/.
+// leave the very trace pelmark-headless writes on Linux, also when the server holds back the files
+// the title does not need (the game waits for them under the page's progress bar). Then Debian's
+// Firefox ESR plays the title and a game (skipped, said so, when it is not installed). Screenshots go
+// to <build>/screenshots/.
 //   node tests/web/web_test.js [build folder, default build-web/]
 // Needs Debian's chromium (and firefox-esr) and `npm ci` in tests/web (scripts/test-web.sh does
 // both checks). PELMARK_HEADLESS names the native runner for the trace and replay checks (default
