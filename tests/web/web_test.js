@@ -1114,6 +1114,12 @@ async function timeToTitle(browser) {
         fileKiB: Math.round(nav.decodedBodySize / 1024) };
       return { title: window.pelmarkLook.title, firstPass: window.pelmarkLook.firstPass, files };
     });
+    // The offline copy (which fetches every file again) waits for the rest of the files: at the title
+    // on a phone's link they have not come yet, and no service worker may share the link.
+    const worker = await page.evaluate(async () => ({ rest: !!(Module.pelmarkRest && Module.pelmarkRest.arrived),
+      registered: !!(await navigator.serviceWorker.getRegistration()) }));
+    check('(phone\'s link) the offline copy is not made before the rest of the files have come',
+      !worker.registered || worker.rest, JSON.stringify(worker));
     const wall = Date.now() - start;
     const files = Object.entries(seen.files).sort((a, b) => a[1].doneMs - b[1].doneMs)
       .map(([f, v]) => `${f} ${v.wireKiB} KiB on the wire (${v.fileKiB} KiB) by ${(v.doneMs / 1000).toFixed(2)} s`);
