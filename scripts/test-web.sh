@@ -17,7 +17,7 @@
 #   PELMARK_WEB_BUILD=DIR  the build folder (default build-web/)
 #   PELMARK_WEB_PRESENT=webgl|canvas  how the page presents its frames (default: the page's own)
 #   PELMARK_WEB_REQUIRE_SHOWN=1  fail (not only report) a scene showing fewer than 58 frames a second
-#   PELMARK_WEB_ONLY=title-time,trace,...  only those parts of the test (tests/web/web_test.js)
+#   PELMARK_WEB_ONLY=title-time,trace,...  only those groups of checks (tests/web/web_test.js)
 #   PELMARK_WEB_TITLE_RUNS=N  measure the time to the title N times (the median is printed)
 #   PELMARK_LINUX_BUILD=DIR  the Linux build whose pelmark-headless the page is compared with (default
 #                          build/, made by scripts/test.sh; when it has none, its pelmark-headless is

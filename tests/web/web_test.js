@@ -1245,13 +1245,14 @@ const APP_FILES = ['pelmark.html', 'pelmark.js', 'pelmark.wasm', 'pelmark.data',
   'pelmark.webmanifest',
   'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
 
-// PELMARK_WEB_ONLY=title-time,trace,... runs only those parts (phone, audio, rates, files, offline,
-// firefox are the others), said so; PELMARK_WEB_TITLE_RUNS=N measures the time to the title N times.
+// PELMARK_WEB_ONLY=title-time,trace,... runs only those groups of checks (phone, audio, rates, files,
+// offline, firefox are the others), the rest skipped and said so; PELMARK_WEB_TITLE_RUNS=N measures
+// the time to the title N times.
 const ONLY = process.env.PELMARK_WEB_ONLY ? process.env.PELMARK_WEB_ONLY.split(',') : null;
 const TITLE_RUNS = Math.max(1, Number(process.env.PELMARK_WEB_TITLE_RUNS) || 1);
-function part(name) {
+function wanted(name) {
   if (!ONLY || ONLY.includes(name)) return true;
-  skip(`the ${name} part`, 'not in PELMARK_WEB_ONLY');
+  skip(`the ${name} checks`, 'not in PELMARK_WEB_ONLY');
   return false;
 }
 
@@ -1271,20 +1272,20 @@ async function main() {
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
-    if (part('title-time')) {
+    if (wanted('title-time')) {
       for (let i = 0; i < TITLE_RUNS; i++) await timeToTitle(browser);
     }
     figures.load.start = loadAvg();
-    const rates = part('phone') ? await playOnPhone(browser, url) : {};
-    if (part('trace')) await traceMatchesLinux(browser, url, workDir);
-    if (part('audio')) await audioResumes(browser, url);
+    const rates = wanted('phone') ? await playOnPhone(browser, url) : {};
+    if (wanted('trace')) await traceMatchesLinux(browser, url, workDir);
+    if (wanted('audio')) await audioResumes(browser, url);
     // The same 60 passes a second on displays of other refresh rates.
-    for (const hz of part('rates') ? [30, 120] : []) {
+    for (const hz of wanted('rates') ? [30, 120] : []) {
       checkRate(`60 passes a second with a ${hz} Hz display`, await rateWithDisplayAt(browser, url, hz));
     }
-    if (part('files')) await filesOfASession(browser, url, downloads);
-    if (part('offline')) await installedAndOffline(browser, workDir);
-    if (part('firefox')) rates.firefoxTitle = await playInFirefox(url, workDir);
+    if (wanted('files')) await filesOfASession(browser, url, downloads);
+    if (wanted('offline')) await installedAndOffline(browser, workDir);
+    if (wanted('firefox')) rates.firefoxTitle = await playInFirefox(url, workDir);
     figures.load.end = loadAvg();
     fs.writeFileSync(path.join(SHOTS, 'frame-rate.json'),
       JSON.stringify(Object.assign({ present: PRESENT || 'default' }, rates, { figures }), null, 2) + '\n');
