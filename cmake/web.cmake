@@ -51,7 +51,8 @@ add_custom_command(OUTPUT ${PELMARK_WEB_FONT_FILES}
   COMMENT "Cutting the page's fonts down to the game's characters")
 add_custom_target(pelmark_web_fonts DEPENDS ${PELMARK_WEB_FONT_FILES})
 
-# Makes `target` the page: pelmark.html (from packaging/web/shell.html) with .js, .wasm and the preloaded .data.
+# Makes `target` the page: pelmark.html (from packaging/web/shell.html) with .js, .wasm, the preloaded
+# .data (what the title needs) and pelmark-rest.data (the rest, fetched by the page after the start).
 function(pelmark_web_page target)
   # Written to a file so that no shell or make quoting touches the '$' names.
   set(funcs_file "${CMAKE_BINARY_DIR}/web-library-funcs.json")
@@ -73,17 +74,38 @@ function(pelmark_web_page target)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs_file}"
     # SHELL: keeps each option with its value (CMake would merge the repeated --preload-file).
     "SHELL:--shell-file ${shell}"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/pic@/pic"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sound@/sound"
     "SHELL:--preload-file ${PELMARK_WEB_FONTS_DIR}@/fonts")
+  # The .data the game starts with holds the title's files and the fonts (packaging/web/title_files.txt);
+  # the rest comes after the start in pelmark-rest.data (packaging/web/pack_rest.py, loaded by the page).
+  set(title_list "${CMAKE_SOURCE_DIR}/packaging/web/title_files.txt")
+  file(STRINGS "${title_list}" title_lines)
+  set(title_files "")
+  foreach(line ${title_lines})
+    string(STRIP "${line}" name)
+    if(name STREQUAL "" OR name MATCHES "^#")
+      continue()
+    endif()
+    if(NOT EXISTS "${CMAKE_SOURCE_DIR}/assets/${name}")
+      message(FATAL_ERROR "${title_list} names ${name}, which is not in assets/")
+    endif()
+    list(APPEND title_files "${CMAKE_SOURCE_DIR}/assets/${name}")
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/${name}@/${name}")
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${title_list}")
   # Emscripten's JavaScript optimiser needs Debian's node modules (the machine's node may be another).
   set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK
     "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
   # Relink (and repack the .data) when the shell or the shipped files change.
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${data_files} ${PELMARK_WEB_FONT_FILES})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${title_files} ${PELMARK_WEB_FONT_FILES})
   add_dependencies(${target} pelmark_web_fonts)
+  set(rest "${CMAKE_BINARY_DIR}/pelmark-rest.data")
+  add_custom_command(OUTPUT "${rest}"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/pack_rest.py" "${rest}" "${CMAKE_SOURCE_DIR}/assets"
+            "${title_list}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/pack_rest.py" "${title_list}" ${data_files}
+    COMMENT "Packing the files the title does not need into pelmark-rest.data")
 
   # What makes the page an installable app that plays offline: the manifest, the icons (made from the
   # game's own generated icon) and the service worker, stamped with a digest of this build's files.
@@ -106,7 +128,7 @@ function(pelmark_web_page target)
     COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
             "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${CMAKE_BINARY_DIR}"
     DEPENDS ${target} "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
-            ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest"
+            ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest" "${rest}"
     COMMENT "Stamping the service worker with this build's version")
   add_custom_target(pelmark_web_app ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js")
 endfunction()

@@ -4,7 +4,8 @@
 # keys and by the page's touch keys, a game started by a tap and played to the result screen, the
 # back gesture, sound after the first touch, the app's manifest, offline play and updates, the
 # remembered volume, the picture and replay downloads (the replay played again by pelmark-headless),
-# a whole scripted game played in the page whose trace must equal the Linux build's, with every
+# a whole scripted game played in the page whose trace must equal the Linux build's (again with the
+# files the title does not need held back by the server, which the game must wait for), with every
 # scene's frame rate and the page's cost a pass, also with the CPU slowed 4x
 # (build-web/screenshots/frame-rate.json); then the title and a game in Firefox ESR. Screenshots
 # land in build-web/screenshots/.
@@ -16,6 +17,8 @@
 #   PELMARK_WEB_BUILD=DIR  the build folder (default build-web/)
 #   PELMARK_WEB_PRESENT=webgl|canvas  how the page presents its frames (default: the page's own)
 #   PELMARK_WEB_REQUIRE_SHOWN=1  fail (not only report) a scene showing fewer than 58 frames a second
+#   PELMARK_WEB_ONLY=title-time,trace,...  only those groups of checks (tests/web/web_test.js)
+#   PELMARK_WEB_TITLE_RUNS=N  measure the time to the title N times (the median is printed)
 #   PELMARK_LINUX_BUILD=DIR  the Linux build whose pelmark-headless the page is compared with (default
 #                          build/, made by scripts/test.sh; when it has none, its pelmark-headless is
 #                          built here, with the configuration build/ already has or a plain Release one)

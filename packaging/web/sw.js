@@ -6,8 +6,8 @@
 const VERSION = '@PELMARK_WEB_VERSION@';
 const CACHE = 'pelmark-' + VERSION;
 const PAGE = 'pelmark.html';
-const FILES = [PAGE, 'pelmark.js', 'pelmark.wasm', 'pelmark.data', 'pelmark.webmanifest', 'icon-192.png',
-  'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+const FILES = [PAGE, 'pelmark.js', 'pelmark.wasm', 'pelmark.data', 'pelmark-rest.data', 'pelmark.webmanifest',
+  'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {

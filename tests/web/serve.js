@@ -1,9 +1,11 @@
 // A tiny static file server for the browser build, on 127.0.0.1 only.
-//   node tests/web/serve.js [folder=build-web] [port=8080] [--gzip]
+//   node tests/web/serve.js [folder=build-web] [port=8080] [--gzip] [--hold NAME=MS]
 // The browser test starts it in-process on a free port. With --gzip (serve(folder, port, { gzip:
-// true })) the page, scripts, WebAssembly and manifests go out gzip-compressed to a browser that
-// accepts it, as a common static host sends them; the .data (mostly Ogg and GIF, compressed
-// already) and the pictures go out as they are.
+// true })) the page, scripts, WebAssembly, manifests and the .data packages go out gzip-compressed to
+// a browser that accepts it, as a common static host sends them (the title's package is half fonts,
+// which gzip shrinks by a half; the rest, Ogg and GIF, by 2 %); the pictures go out as they are.
+// With hold (serve(folder, port, { hold: { name: ms } }) a file's answer waits that long: the
+// browser test holds pelmark-rest.data back to see the game wait for it.
 'use strict';
 
 const fs = require('fs');
@@ -21,10 +23,10 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json',
 };
 
-const COMPRESSED = new Set(['.html', '.js', '.wasm', '.json', '.webmanifest']);
+const COMPRESSED = new Set(['.html', '.js', '.wasm', '.json', '.webmanifest', '.data']);
 
 // Resolves with { server, port, url } once listening; port 0 takes a free port.
-function serve(folder, port = 0, { gzip = false } = {}) {
+function serve(folder, port = 0, { gzip = false, hold = {} } = {}) {
   const root = path.resolve(folder);
   // Each file compressed once, at zlib's default level (what such hosts use), while it is unchanged.
   const zipped = new Map();
@@ -79,13 +81,18 @@ function serve(folder, port = 0, { gzip = false } = {}) {
           headers['Content-Length'] = body.length;
         }
       }
-      res.writeHead(200, headers);
-      if (req.method === 'HEAD') {
-        res.end();
-        return;
-      }
-      if (body) res.end(body);
-      else fs.createReadStream(file).pipe(res);
+      const answer = () => {
+        res.writeHead(200, headers);
+        if (req.method === 'HEAD') {
+          res.end();
+          return;
+        }
+        if (body) res.end(body);
+        else fs.createReadStream(file).pipe(res);
+      };
+      const wait = hold[path.basename(file)];
+      if (wait > 0) setTimeout(answer, wait);
+      else answer();
     });
   });
   return new Promise((resolve, reject) => {
@@ -102,8 +109,23 @@ module.exports = { serve };
 if (require.main === module) {
   const args = process.argv.slice(2);
   const gzip = args.includes('--gzip');
-  const [folder = 'build-web', port = '8080'] = args.filter((a) => a !== '--gzip');
-  serve(folder, Number(port), { gzip }).then(({ url }) => {
+  const hold = {};
+  const rest = [];
+  for (let i = 0; i < args.length; i++) {
+    if (args[i] === '--gzip') continue;
+    if (args[i] === '--hold') {
+      const m = /^([^=]+)=(\d+)$/.exec(args[++i] || '');
+      if (!m) {
+        console.error('serve: --hold NAME=MS (milliseconds)');
+        process.exit(2);
+      }
+      hold[m[1]] = Number(m[2]);
+      continue;
+    }
+    rest.push(args[i]);
+  }
+  const [folder = 'build-web', port = '8080'] = rest;
+  serve(folder, Number(port), { gzip, hold }).then(({ url }) => {
     console.log(`Serving ${path.resolve(folder)} at ${url}pelmark.html (Ctrl+C stops)`);
   }, (err) => {
     console.error(`serve: ${err.message}`);

@@ -9,8 +9,10 @@
 // frame rates of every scene, and what the game's own code costs the page a pass (as this machine
 // runs it and with the CPU slowed 4x), are measured on the way (<build>/screenshots/frame-rate.json,
 // and the figures printed at the end). A whole scripted game played in the page from a seed must
-// leave the very trace pelmark-headless writes on Linux. Then Debian's Firefox ESR plays the title
-// and a game (skipped, said so, when it is not installed). Screenshots go to <build>/screenshots/.
+// leave the very trace pelmark-headless writes on Linux, also when the server holds back the files
+// the title does not need (the game waits for them under the page's progress bar). Then Debian's
+// Firefox ESR plays the title and a game (skipped, said so, when it is not installed). Screenshots go
+// to <build>/screenshots/.
 //   node tests/web/web_test.js [build folder, default build-web/]
 // Needs Debian's chromium (and firefox-esr) and `npm ci` in tests/web (scripts/test-web.sh does
 // both checks). PELMARK_HEADLESS names the native runner for the trace and replay checks (default
@@ -143,7 +145,7 @@ async function measureWithCpu(page, ms) {
 }
 
 // The figures of this run (printed at the end, and kept in <build>/screenshots/frame-rate.json).
-const figures = { load: {}, scenes: {} };
+const figures = { load: {}, scenes: {}, titleRuns: [] };
 
 // What a scene's pass costs the page (mean and 95th percentile, ms), as this machine runs it and
 // with the CPU slowed down 4 times (CDP's CPU throttling: a phone's processor, roughly). Returns
@@ -1102,7 +1104,7 @@ async function timeToTitle(browser) {
       const files = {};
       for (const e of performance.getEntriesByType('resource')) {
         const name = e.name.split('/').pop().split('?')[0];
-        if (/^pelmark\.(js|wasm|data)$/.test(name) && !files[name]) {
+        if (/^pelmark(-rest)?\.(js|wasm|data)$/.test(name) && !files[name]) {
           files[name] = { doneMs: Math.round(e.responseEnd), wireKiB: Math.round(e.transferSize / 1024),
             fileKiB: Math.round(e.decodedBodySize / 1024) };
         }
@@ -1112,6 +1114,12 @@ async function timeToTitle(browser) {
         fileKiB: Math.round(nav.decodedBodySize / 1024) };
       return { title: window.pelmarkLook.title, firstPass: window.pelmarkLook.firstPass, files };
     });
+    // The offline copy (which fetches every file again) waits for the rest of the files: at the title
+    // on a phone's link they have not come yet, and no service worker may share the link.
+    const worker = await page.evaluate(async () => ({ rest: !!(Module.pelmarkRest && Module.pelmarkRest.arrived),
+      registered: !!(await navigator.serviceWorker.getRegistration()) }));
+    check('(phone\'s link) the offline copy is not made before the rest of the files have come',
+      !worker.registered || worker.rest, JSON.stringify(worker));
     const wall = Date.now() - start;
     const files = Object.entries(seen.files).sort((a, b) => a[1].doneMs - b[1].doneMs)
       .map(([f, v]) => `${f} ${v.wireKiB} KiB on the wire (${v.fileKiB} KiB) by ${(v.doneMs / 1000).toFixed(2)} s`);
@@ -1120,6 +1128,7 @@ async function timeToTitle(browser) {
     console.log(`figure time to the title over a phone's link: ${detail}`);
     figures.timeToTitle = drawn ? { ms: Math.round(seen.title), firstPassMs: Math.round(seen.firstPass), files: seen.files,
       link: LINK, load: loadAvg() } : null;
+    figures.titleRuns.push(drawn ? Math.round(seen.title) : null);
     check('over a phone\'s link the title is drawn', drawn, drawn ? '' : detail);
     check('(phone\'s link) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
   } finally {
@@ -1140,8 +1149,13 @@ const TRACE_RUN = {
   frames: 3900,
   ops: 'play_sound,stop_sound,change_scene,set_mouse,movie,draw_image,draw_text,release_all_images,release_all_sounds',
 };
+// The same run again with pelmark-rest.data (what the title does not need) held back by the server:
+// the first scene after the title waits for it with the page's progress bar shown, no pass runs
+// meanwhile, and the trace is still the Linux build's.
+const REST_HELD_MS = 4000;
 async function traceMatchesLinux(browser, url, workDir) {
   const name = 'the page\'s trace of a whole game is the Linux build\'s';
+  const heldName = 'with the rest of the files held back, the game waits for them and its trace is the Linux build\'s';
   if (!fs.existsSync(HEADLESS)) {
     check(name, false, `${HEADLESS} is not built (scripts/test-web.sh builds it)`);
     return;
@@ -1159,6 +1173,17 @@ async function traceMatchesLinux(browser, url, workDir) {
     check(name, false, `${HEADLESS} failed: ${e.stderr || e.message}`);
     return;
   }
+  await tracePageRun(browser, url, workDir, name, script, linux, page, false);
+  const held = await serve(BUILD, 0, { hold: { 'pelmark-rest.data': REST_HELD_MS } });
+  try {
+    await tracePageRun(browser, held.url, workDir, heldName, script, linux, path.join(workDir, 'browser-held.jsonl'), true);
+  } finally {
+    held.server.close();
+    held.server.closeAllConnections();
+  }
+}
+
+async function tracePageRun(browser, url, workDir, name, script, linux, page, held) {
   const context = await browser.createBrowserContext();
   try {
     const tab = await context.newPage();
@@ -1169,6 +1194,19 @@ async function traceMatchesLinux(browser, url, workDir) {
     const start = Date.now();
     await tab.goto(url + 'pelmark.html?trace-run', { waitUntil: 'load' });
     await tab.bringToFront();
+    let bar = null;
+    if (held) {
+      // The bar over the game while it waits: shown, and the passes stand still.
+      bar = await tab.waitForFunction(() => Module.pelmarkRest && Module.pelmarkRest.waiting, { timeout: 60000, polling: 50 })
+        .then(() => tab.evaluate(async () => {
+          const passes = Module.pelmarkPasses;
+          await new Promise((r) => setTimeout(r, 1000));
+          const status = document.getElementById('status');
+          return { shown: getComputedStyle(status).display !== 'none' && status.querySelector('progress') !== null,
+            still: Module.pelmarkPasses === passes && !Module.pelmarkRest.arrived };
+        }), () => null);
+      if (bar && bar.shown) await shoot(tab, 'rest-held');
+    }
     const done = await tab.waitForFunction(() => Module.pelmarkTraceDone === true, { timeout: 600000, polling: 500 })
       .then(() => true, () => false);
     const seconds = (Date.now() - start) / 1000;
@@ -1190,8 +1228,11 @@ async function traceMatchesLinux(browser, url, workDir) {
       fs.copyFileSync(linux, path.join(SHOTS, 'trace-linux.jsonl'));
       fs.copyFileSync(page, path.join(SHOTS, 'trace-browser.jsonl'));
     }
-    figures.traceRun = { seconds, frames: TRACE_RUN.frames, same };
-    check(name, same, `${out.trim()} (${TRACE_RUN.frames} passes in the page in ${seconds.toFixed(1)} s)` +
+    if (!held) figures.traceRun = { seconds, frames: TRACE_RUN.frames, same };
+    const waited = held ? await tab.evaluate(() => ({ waited: Module.pelmarkRest.waited, arrivedMs: Math.round(Module.pelmarkRest.arrivedMs) })) : null;
+    const ok = same && (!held || (bar && bar.shown && bar.still && waited.waited));
+    check(name, ok, `${out.trim()} (${TRACE_RUN.frames} passes in the page in ${seconds.toFixed(1)} s)` +
+      (held ? `; the progress bar ${JSON.stringify(bar)}, ${JSON.stringify(waited)}` : '') +
       (same ? '' : `; both traces kept in ${SHOTS}`));
     check('(trace run) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
   } finally {
@@ -1200,8 +1241,20 @@ async function traceMatchesLinux(browser, url, workDir) {
 }
 
 // What the page is made of (what scripts/build-web.sh makes).
-const APP_FILES = ['pelmark.html', 'pelmark.js', 'pelmark.wasm', 'pelmark.data', 'sw.js', 'pelmark.webmanifest',
+const APP_FILES = ['pelmark.html', 'pelmark.js', 'pelmark.wasm', 'pelmark.data', 'pelmark-rest.data', 'sw.js',
+  'pelmark.webmanifest',
   'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+
+// PELMARK_WEB_ONLY=title-time,trace,... runs only those groups of checks (phone, audio, rates, files,
+// offline, firefox are the others), the rest skipped and said so; PELMARK_WEB_TITLE_RUNS=N measures
+// the time to the title N times.
+const ONLY = process.env.PELMARK_WEB_ONLY ? process.env.PELMARK_WEB_ONLY.split(',') : null;
+const TITLE_RUNS = Math.max(1, Number(process.env.PELMARK_WEB_TITLE_RUNS) || 1);
+function wanted(name) {
+  if (!ONLY || ONLY.includes(name)) return true;
+  skip(`the ${name} checks`, 'not in PELMARK_WEB_ONLY');
+  return false;
+}
 
 async function main() {
   for (const f of APP_FILES) {
@@ -1219,18 +1272,20 @@ async function main() {
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
-    await timeToTitle(browser);
+    if (wanted('title-time')) {
+      for (let i = 0; i < TITLE_RUNS; i++) await timeToTitle(browser);
+    }
     figures.load.start = loadAvg();
-    const rates = await playOnPhone(browser, url);
-    await traceMatchesLinux(browser, url, workDir);
-    await audioResumes(browser, url);
+    const rates = wanted('phone') ? await playOnPhone(browser, url) : {};
+    if (wanted('trace')) await traceMatchesLinux(browser, url, workDir);
+    if (wanted('audio')) await audioResumes(browser, url);
     // The same 60 passes a second on displays of other refresh rates.
-    for (const hz of [30, 120]) {
+    for (const hz of wanted('rates') ? [30, 120] : []) {
       checkRate(`60 passes a second with a ${hz} Hz display`, await rateWithDisplayAt(browser, url, hz));
     }
-    await filesOfASession(browser, url, downloads);
-    await installedAndOffline(browser, workDir);
-    rates.firefoxTitle = await playInFirefox(url, workDir);
+    if (wanted('files')) await filesOfASession(browser, url, downloads);
+    if (wanted('offline')) await installedAndOffline(browser, workDir);
+    if (wanted('firefox')) rates.firefoxTitle = await playInFirefox(url, workDir);
     figures.load.end = loadAvg();
     fs.writeFileSync(path.join(SHOTS, 'frame-rate.json'),
       JSON.stringify(Object.assign({ present: PRESENT || 'default' }, rates, { figures }), null, 2) + '\n');
@@ -1248,6 +1303,12 @@ function printFigures() {
   console.log(`figures (load ${figures.load.start} at the start, ${figures.load.end} at the end):`);
   const t = figures.timeToTitle;
   console.log(`  time to the title over 9 Mbit/s, 150 ms, no cache, gzip: ${t ? (t.ms / 1000).toFixed(2) + ' s' : 'not drawn'}`);
+  const runs = figures.titleRuns.filter((ms) => ms !== null).sort((a, b) => a - b);
+  if (runs.length > 1) {
+    const mid = runs.length >> 1;
+    const median = runs.length % 2 ? runs[mid] : (runs[mid - 1] + runs[mid]) / 2;
+    console.log(`    median of ${runs.length} runs ${(median / 1000).toFixed(2)} s (${runs.map((ms) => (ms / 1000).toFixed(2)).join(', ')})`);
+  }
   console.log('  a pass costs the page, ms (mean / 95th percentile), this machine and CPU 4x slower:');
   for (const [name, f] of Object.entries(figures.scenes)) {
     const c = (r) => r.cost ? `${r.cost.meanMs.toFixed(2)} / ${r.cost.p95Ms.toFixed(2)}` : '-';

@@ -40,6 +40,8 @@ struct SystemState {
     int frame = 0;
     bool exitAfterFirstPresent = false;
     bool audioStarted = false;
+    bool sceneDue = false;  // NextPassBuildsScene was called: the next PumpMessages sees to the files
+    bool readAhead = false;
 };
 
 SystemState& S() {
@@ -90,6 +92,8 @@ int Start() {
     s.closed = false;
     s.focused = true;
     s.presents = 0;
+    s.readAhead = false;
+    s.sceneDue = false;
     s.frame = 0;
     // Benchmark hook (bench/startup.cpp): the real game ends right after its first presented frame.
     const char* exitHook = std::getenv("PELMARK_EXIT_AFTER_FIRST_PRESENT");
@@ -184,8 +188,10 @@ int Present() {
     if (s.presents > 0) ++s.frame;
     ++s.presents;
     // Once the first frame is out, what the next scenes will ask for is read in the background: the
-    // small readings first (font names, sounds' headers), then the pictures, then the movies.
-    if (s.presents == 1) {
+    // small readings first (font names, sounds' headers), then the pictures, then the movies. Files
+    // still on their way (the browser's page) are read once they are all there, not found missing.
+    if (!s.readAhead && detail::AllGameFilesPresent()) {
+        s.readAhead = true;
         detail::ReadFaceNamesAhead();
         detail::ReadSoundsAhead();
         detail::ReadPicturesAhead();
@@ -210,9 +216,25 @@ int PumpMessages() {
         }
         detail::RestartPacing();
     }
+    if (s.sceneDue) {
+        // The scene built in this pass may open any file: it waits, as the game does without the
+        // focus, until every one is there. No pass runs meanwhile, so nothing the game does changes.
+        s.sceneDue = false;
+        if (!detail::AllGameFilesPresent()) {
+            while (!detail::AllGameFilesPresent() && !s.closed) {
+                detail::WaitForGameFiles();
+                detail::PollEvents();
+            }
+            detail::RestartPacing();
+        }
+    }
     if (s.closed) return 1;
     detail::InputSamplePass();
     return 0;
+}
+
+void NextPassBuildsScene() {
+    S().sceneDue = true;
 }
 
 int ClearScreen() {

@@ -17,6 +17,12 @@ void ShowMissingData(const std::string& message);
 // Waits for the system's own next 1/60 s tick and returns true where the system paces the frames
 // (the browser's animation frames); false at once elsewhere, and the loop's own timer waits.
 bool WaitForSystemFrameTick();
+// Whether every file of the game is there to be read. The browser's page starts the game with the
+// title's files and brings the rest after it; everywhere else they all are there from the start.
+bool AllGameFilesPresent();
+// While some are missing and a new scene is due: shows the player how far they have come and gives
+// the system a moment (the page: a progress bar over the game, and the browser its turn).
+void WaitForGameFiles();
 // Where the remembered settings live; "" when the player has no such place.
 std::string SettingsPath();
 // Makes the written contents of `file` reach the disk before a rename points the name at them;

@@ -1,0 +1,12 @@
+// The game's files are all there from the start: nothing to wait for.
+#include "platform/core/system_specific.h"
+
+namespace platform::detail {
+
+bool AllGameFilesPresent() {
+    return true;
+}
+
+void WaitForGameFiles() {}
+
+}  // namespace platform::detail

@@ -1,0 +1,36 @@
+// The page brings the game's files in two packages: the title's (pictures, music, sounds, fonts),
+// which the game starts with, and the rest, fetched while the title shows and written into the
+// game's files as one (packaging/web/shell.html, Module.pelmarkRest). A scene due before the rest has
+// come waits for it, and the page shows how far it has come.
+#include <emscripten.h>
+
+#include "platform/core/system_specific.h"
+#include "platform/system/web/web_platform.h"
+
+namespace {
+
+EM_JS(int, PelmarkRestArrived, (), {
+    var rest = Module['pelmarkRest'];
+    return (!rest || rest.arrived) ? 1 : 0;
+});
+
+// The page shows its progress bar while the game waits (Module.pelmarkRest.waiting).
+EM_JS(void, PelmarkWaitingForRest, (), {
+    var rest = Module['pelmarkRest'];
+    if (rest && !rest.arrived && rest.showWaiting) rest.showWaiting();
+});
+
+}  // namespace
+
+namespace platform::detail {
+
+bool AllGameFilesPresent() {
+    return PelmarkRestArrived() != 0;
+}
+
+void WaitForGameFiles() {
+    PelmarkWaitingForRest();
+    web::Pause(20);
+}
+
+}  // namespace platform::detail
