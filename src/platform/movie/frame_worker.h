@@ -1,9 +1,10 @@
 #pragma once
-// The thread of a movie's own that decodes its next picture while the current one shows. The page
-// has no threads: there every movie decodes its pictures inside Tick() (threads/frame_worker.cpp,
-// web/frame_worker.cpp).
+// What decodes a movie's next picture while the current one shows: a thread of the movie's own
+// (threads/frame_worker.cpp), or, in the page, which has no threads, the game thread's idle time
+// between frames, a few rows at a time (web/frame_worker.cpp).
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/movie/gif_frames.h"
 
@@ -14,6 +15,8 @@ enum class FrameJob { Next, Restart };
 class FrameWorker {
   public:
     using Work = std::function<GifFrames::Decoded(FrameJob job)>;
+    // The same job done in pieces: at most `rows` more picture rows a call, the answer once done.
+    using Slice = std::function<std::optional<GifFrames::Decoded>(FrameJob job, int rows)>;
     // Lets the job in hand finish (the movie cancels it first), then ends the thread.
     virtual ~FrameWorker() = default;
     // Hands `job` to the thread. Only one job is ever in flight: Wait comes before the next Post.
@@ -22,8 +25,8 @@ class FrameWorker {
     virtual GifFrames::Decoded Wait() = 0;
 };
 
-// A thread doing `work` for every job posted, or nullptr when there is no thread to be had: the
-// movie then decodes on the game thread.
-std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work work);
+// A worker doing `work` (or `slice`, piece by piece) for every job posted, or nullptr when there is
+// none to be had: the movie then decodes on the game thread, inside Tick().
+std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work work, FrameWorker::Slice slice);
 
 }  // namespace platform::movie

@@ -24,8 +24,10 @@ class GifMovieImpl final : public GifMovie {
         frames_ = start.TakeFrames();
         frameEnd_ = start.FirstDelay() * kTicksPerDelayUnit;
         ++version_;
-        if (decoding == Decoding::Ahead)
-            worker_ = StartFrameWorker([this](FrameJob job) { return Run(job); });
+        if (decoding == Decoding::Ahead) {
+            worker_ = StartFrameWorker([this](FrameJob job) { return Run(job); },
+                                       [this](FrameJob job, int rows) { return RunPart(job, rows); });
+        }
         Request(FrameJob::Next);
     }
 
@@ -81,6 +83,11 @@ class GifMovieImpl final : public GifMovie {
 
     GifFrames::Decoded Run(FrameJob job) {
         return job == FrameJob::Next ? frames_->Next(cancel_) : frames_->Restart(cancel_);
+    }
+
+    // A play-over's first picture is read whole; it comes only when a movie is played again.
+    std::optional<GifFrames::Decoded> RunPart(FrameJob job, int rows) {
+        return job == FrameJob::Next ? frames_->Step(rows, cancel_) : frames_->Restart(cancel_);
     }
 
     // Hands `job` to the worker, or does it right here without one. Only one job is ever in flight,

@@ -1,10 +1,67 @@
+// The page has no threads: a movie's next picture is decoded in the game thread's idle time between
+// frames (platform/jobs), a band of rows at a time, so that no one gap pays for a whole 480x640
+// picture. Whatever is left when Tick() needs the picture is decoded there and then: the movie
+// shows the same pictures at the same frames however much idle time there was.
 #include "platform/movie/frame_worker.h"
 
-namespace platform::movie {
+#include <limits>
+#include <utility>
 
-// The page has no threads: every movie decodes its pictures inside Tick().
-std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work) {
-    return nullptr;
+#include "platform/jobs/background_jobs.h"
+
+namespace platform::movie {
+namespace {
+
+// Rows a piece: about a tenth of a 480x640 picture, well under a millisecond on a phone.
+constexpr int kRowsPerPiece = 64;
+
+class IdleWorker final : public FrameWorker {
+  public:
+    explicit IdleWorker(Slice slice) : state_(std::make_shared<State>()) { state_->slice = std::move(slice); }
+
+    // Pieces still queued find the movie gone and do nothing.
+    ~IdleWorker() override { state_->gone = true; }
+
+    void Post(FrameJob job) override {
+        state_->job = job;
+        state_->answer.reset();
+        ++state_->posted;
+        QueuePiece(state_, state_->posted);
+    }
+
+    GifFrames::Decoded Wait() override {
+        State& s = *state_;
+        while (!s.answer) s.answer = s.slice(s.job, std::numeric_limits<int>::max());
+        return *s.answer;
+    }
+
+  private:
+    struct State {
+        Slice slice;
+        FrameJob job = FrameJob::Next;
+        std::optional<GifFrames::Decoded> answer;
+        long posted = 0;  // jobs posted so far: a piece of an earlier one does nothing
+        bool gone = false;
+    };
+
+    static void QueuePiece(const std::shared_ptr<State>& state, long posted) {
+        detail::RunInBackground(std::make_shared<detail::BackgroundJob>(
+            [state, posted] {
+                State& s = *state;
+                if (s.gone || s.posted != posted || s.answer) return;
+                s.answer = s.slice(s.job, kRowsPerPiece);
+                if (!s.answer) QueuePiece(state, posted);
+            },
+            "decoding a movie picture"));
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work, FrameWorker::Slice slice) {
+    return std::make_unique<IdleWorker>(std::move(slice));
 }
 
 }  // namespace platform::movie
