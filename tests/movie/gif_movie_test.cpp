@@ -239,8 +239,8 @@ TEST_F(GifMovieTest, DamagedFilesFailOrStopAtTheLastGoodFrame) {
 
 // The page decodes a movie's next picture a few rows at a time in the gaps between frames: however
 // the rows are cut up (and whoever finishes the frame), every picture, delay and changed area is the
-// one a whole-frame decode gives, over interlaced, offset, transparent and disposed frames and up to
-// a cut in the last frame's data.
+// one a whole-frame decode gives, over interlaced, offset, transparent and disposed frames, up to a
+// cut in the last frame's data and through a play-over.
 TEST_F(GifMovieTest, FramesReadInPiecesAreTheFramesReadWhole) {
     giftest::Frame first = Solid(3, 9, 1, 10);
     giftest::Frame interlaced;
@@ -275,16 +275,28 @@ TEST_F(GifMovieTest, FramesReadInPiecesAreTheFramesReadWhole) {
         GifFrames frames;
         EXPECT_TRUE(frames.Open(file));
         std::vector<Seen> seen;
-        for (int n = 0; n < 8; ++n) {
+        // Every frame to the end, twice: the second time after a play-over.
+        bool restart = false;
+        int ends = 0;
+        for (int n = 0; n < 20 && ends < 2; ++n) {
             GifFrames::Decoded d;
             if (rows == 0) {
-                d = frames.Next(never);
+                d = restart ? frames.Restart(never) : frames.Next(never);
             } else {
-                std::optional<GifFrames::Decoded> piece = frames.Step(rows, never);
-                while (!piece) piece = finishWhole ? frames.Next(never) : frames.Step(rows, never);
+                auto step = [&] {
+                    return restart ? frames.StepRestart(rows, never) : frames.Step(rows, never);
+                };
+                std::optional<GifFrames::Decoded> piece = step();
+                while (!piece)
+                    piece = finishWhole ? (restart ? frames.Restart(never) : frames.Next(never)) : step();
                 d = *piece;
             }
-            if (!d.ok) break;
+            if (!d.ok) {
+                ++ends;
+                restart = true;
+                continue;
+            }
+            restart = false;
             frames.Swap(d);
             seen.push_back({std::vector<std::uint32_t>(frames.Shown(), frames.Shown() + 27), d.delay,
                             d.changed.x, d.changed.y, d.changed.w, d.changed.h});
@@ -293,7 +305,7 @@ TEST_F(GifMovieTest, FramesReadInPiecesAreTheFramesReadWhole) {
     };
     for (const std::string& file : {path, cut}) {
         const std::vector<Seen> whole = play(file, 0, false);
-        EXPECT_EQ(whole.size(), file == path ? 4u : 3u);
+        EXPECT_EQ(whole.size(), file == path ? 4u + 4u : 3u + 3u);
         for (int rows : {1, 2, 4, 100}) {
             EXPECT_EQ(play(file, rows, false), whole) << file << ", " << rows << " rows a piece";
             EXPECT_EQ(play(file, rows, true), whole) << file << ", " << rows << " rows, then the rest whole";

@@ -15,14 +15,18 @@ enum class FrameJob { Next, Restart };
 class FrameWorker {
   public:
     using Work = std::function<GifFrames::Decoded(FrameJob job)>;
-    // The same job done in pieces: at most `rows` more picture rows a call, the answer once done.
-    using Slice = std::function<std::optional<GifFrames::Decoded>(FrameJob job, int rows)>;
+    // The same job done in pieces: about `pixels` more of the picture a call (at least a row), the
+    // answer once done.
+    using Slice = std::function<std::optional<GifFrames::Decoded>(FrameJob job, long long pixels)>;
     // Lets the job in hand finish (the movie cancels it first), then ends the thread.
     virtual ~FrameWorker() = default;
     // Hands `job` to the thread. Only one job is ever in flight: Wait comes before the next Post.
     virtual void Post(FrameJob job) = 0;
     // What the job posted answered, once it is done.
     virtual GifFrames::Decoded Wait() = 0;
+    // Called by each frame while the job is under way: a worker without a thread of its own does
+    // about `pixels` more of it here, so that the frame which needs the picture finds little left.
+    virtual void Advance(long long /*pixels*/) {}
 };
 
 // A worker doing `work` (or `slice`, piece by piece) for every job posted, or nullptr when there is

@@ -67,22 +67,35 @@ bool GifFrames::Open(const std::string& path) {
     stale_ = {};
     pendingDisposal_ = DISPOSAL_UNSPECIFIED;
     reading_ = {};
+    restarting_ = false;
     return true;
 }
 
 GifFrames::Decoded GifFrames::Restart(const std::atomic<bool>& cancel) {
-    EnsureSpare();
-    Close();
-    int error = 0;
-    gif_ = DGifOpenFileName(path_.c_str(), &error);
-    if (!gif_ || gif_->SWidth != width_ || gif_->SHeight != height_) return Fail();
-    std::fill(next_.begin(), next_.end(), 0u);
-    stale_ = {};  // not the picture on show: a clear one to start from
-    pendingDisposal_ = DISPOSAL_UNSPECIFIED;
-    reading_ = {};
-    Decoded decoded = Next(cancel);
-    if (decoded.ok) {
-        decoded.changed = {0, 0, width_, height_};
+    for (;;) {
+        if (std::optional<Decoded> decoded = StepRestart(std::numeric_limits<int>::max(), cancel))
+            return *decoded;
+    }
+}
+
+std::optional<GifFrames::Decoded> GifFrames::StepRestart(int rows, const std::atomic<bool>& cancel) {
+    if (!restarting_) {
+        EnsureSpare();
+        Close();
+        int error = 0;
+        gif_ = DGifOpenFileName(path_.c_str(), &error);
+        reading_ = {};
+        if (!gif_ || gif_->SWidth != width_ || gif_->SHeight != height_) return Fail();
+        std::fill(next_.begin(), next_.end(), 0u);
+        stale_ = {};  // not the picture on show: a clear one to start from
+        pendingDisposal_ = DISPOSAL_UNSPECIFIED;
+        restarting_ = true;
+    }
+    std::optional<Decoded> decoded = Step(rows, cancel);
+    if (!decoded) return decoded;
+    restarting_ = false;
+    if (decoded->ok) {
+        decoded->changed = {0, 0, width_, height_};
     } else {
         stale_ = {0, 0, width_, height_};
     }
@@ -110,6 +123,7 @@ void GifFrames::EnsureSpare() {
 GifFrames::Decoded GifFrames::Fail() {
     Close();
     reading_.active = false;
+    restarting_ = false;
     return {};
 }
 

@@ -45,6 +45,8 @@ class GifFrames {
     // way) and answers what Next would have once the frame is done. Next may finish a frame begun
     // here.
     std::optional<Decoded> Step(int rows, const std::atomic<bool>& cancel);
+    // Restart, the same way.
+    std::optional<Decoded> StepRestart(int rows, const std::atomic<bool>& cancel);
     // The file read again from its start and its first frame composed on a clear picture, as the
     // next picture. Fails (the file closed) when the file is gone or has another size now.
     Decoded Restart(const std::atomic<bool>& cancel);
@@ -96,6 +98,7 @@ class GifFrames {
         int row = 0;  // rows read so far
     };
     Reading reading_{};
+    bool restarting_ = false;  // a Restart under way: its first frame is being read
 };
 
 }  // namespace platform::movie

@@ -4,6 +4,7 @@
 // never depends on timing.
 #include "platform/movie/gif_movie.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/movie/frame_worker.h"
@@ -25,8 +26,9 @@ class GifMovieImpl final : public GifMovie {
         frameEnd_ = start.FirstDelay() * kTicksPerDelayUnit;
         ++version_;
         if (decoding == Decoding::Ahead) {
-            worker_ = StartFrameWorker([this](FrameJob job) { return Run(job); },
-                                       [this](FrameJob job, int rows) { return RunPart(job, rows); });
+            worker_ =
+                StartFrameWorker([this](FrameJob job) { return Run(job); },
+                                 [this](FrameJob job, long long pixels) { return RunPart(job, pixels); });
         }
         Request(FrameJob::Next);
     }
@@ -46,6 +48,11 @@ class GifMovieImpl final : public GifMovie {
     void Tick() override {
         if (!playing_) return;
         time_ += kTicksPerPresent;
+        if (worker_ && inFlight_ && time_ < frameEnd_) {
+            // The next picture spread over the frames before it is due, a share each.
+            const long long framesLeft = (frameEnd_ - time_ + kTicksPerPresent - 1) / kTicksPerPresent;
+            worker_->Advance(static_cast<long long>(Width()) * Height() / framesLeft);
+        }
         bool changed = false;
         while (time_ >= frameEnd_) {
             const GifFrames::Decoded next = Await();
@@ -85,9 +92,10 @@ class GifMovieImpl final : public GifMovie {
         return job == FrameJob::Next ? frames_->Next(cancel_) : frames_->Restart(cancel_);
     }
 
-    // A play-over's first picture is read whole; it comes only when a movie is played again.
-    std::optional<GifFrames::Decoded> RunPart(FrameJob job, int rows) {
-        return job == FrameJob::Next ? frames_->Step(rows, cancel_) : frames_->Restart(cancel_);
+    std::optional<GifFrames::Decoded> RunPart(FrameJob job, long long pixels) {
+        const int rows =
+            static_cast<int>(std::clamp<long long>(pixels / std::max(frames_->Width(), 1), 1, 1 << 30));
+        return job == FrameJob::Next ? frames_->Step(rows, cancel_) : frames_->StepRestart(rows, cancel_);
     }
 
     // Hands `job` to the worker, or does it right here without one. Only one job is ever in flight,

@@ -1,6 +1,7 @@
-// The page has no threads: a movie's next picture is decoded in the game thread's idle time between
-// frames (platform/jobs), a band of rows at a time, so that no one gap pays for a whole 480x640
-// picture. Whatever is left when Tick() needs the picture is decoded there and then: the movie
+// The page has no threads: a movie's next picture is decoded on the game thread, spread over the
+// frames before it is due (a share each, Advance) and over their idle time (pieces of kIdlePiece
+// pixels, 68 rows of a 480x640 picture, which fit even a short gap), so that no one frame pays for a
+// whole picture. Whatever is left when Tick() needs the picture is decoded there and then: the movie
 // shows the same pictures at the same frames however much idle time there was.
 #include "platform/movie/frame_worker.h"
 
@@ -11,9 +12,6 @@
 
 namespace platform::movie {
 namespace {
-
-// Rows a piece: about a tenth of a 480x640 picture, well under a millisecond on a phone.
-constexpr int kRowsPerPiece = 64;
 
 class IdleWorker final : public FrameWorker {
   public:
@@ -29,9 +27,14 @@ class IdleWorker final : public FrameWorker {
         QueuePiece(state_, state_->posted);
     }
 
+    void Advance(long long pixels) override {
+        State& s = *state_;
+        if (!s.answer) s.answer = s.slice(s.job, pixels);
+    }
+
     GifFrames::Decoded Wait() override {
         State& s = *state_;
-        while (!s.answer) s.answer = s.slice(s.job, std::numeric_limits<int>::max());
+        while (!s.answer) s.answer = s.slice(s.job, std::numeric_limits<long long>::max());
         return *s.answer;
     }
 
@@ -49,10 +52,10 @@ class IdleWorker final : public FrameWorker {
             [state, posted] {
                 State& s = *state;
                 if (s.gone || s.posted != posted || s.answer) return;
-                s.answer = s.slice(s.job, kRowsPerPiece);
+                s.answer = s.slice(s.job, detail::kIdlePiece);
                 if (!s.answer) QueuePiece(state, posted);
             },
-            "decoding a movie picture"));
+            "decoding a movie picture", detail::kIdlePiece));
     }
 
     std::shared_ptr<State> state_;
