@@ -141,6 +141,11 @@ std::optional<GifFrames::Decoded> GifFrames::Step(int rows, const std::atomic<bo
     return ReadRows(rows, cancel);
 }
 
+long long GifFrames::PixelsLeft() const {
+    if (!reading_.active) return static_cast<long long>(width_) * height_;
+    return static_cast<long long>(reading_.height - reading_.row) * reading_.width;
+}
+
 std::optional<GifFrames::Decoded> GifFrames::StartImage() {
     if (!gif_) return Decoded{};
     EnsureSpare();

@@ -45,6 +45,8 @@ class GifFrames {
     // way) and answers what Next would have once the frame is done. Next may finish a frame begun
     // here.
     std::optional<Decoded> Step(int rows, const std::atomic<bool>& cancel);
+    // About how many pixels the frame under way (or the next) still has to read.
+    long long PixelsLeft() const;
     // Restart, the same way.
     std::optional<Decoded> StepRestart(int rows, const std::atomic<bool>& cancel);
     // The file read again from its start and its first frame composed on a clear picture, as the

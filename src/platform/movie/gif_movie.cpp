@@ -28,7 +28,8 @@ class GifMovieImpl final : public GifMovie {
         if (decoding == Decoding::Ahead) {
             worker_ =
                 StartFrameWorker([this](FrameJob job) { return Run(job); },
-                                 [this](FrameJob job, long long pixels) { return RunPart(job, pixels); });
+                                 [this](FrameJob job, long long pixels) { return RunPart(job, pixels); },
+                                 [this] { return frames_->PixelsLeft(); });
         }
         Request(FrameJob::Next);
     }
@@ -51,7 +52,7 @@ class GifMovieImpl final : public GifMovie {
         if (worker_ && inFlight_ && time_ < frameEnd_) {
             // The next picture spread over the frames before it is due, a share each.
             const long long framesLeft = (frameEnd_ - time_ + kTicksPerPresent - 1) / kTicksPerPresent;
-            worker_->Advance(static_cast<long long>(Width()) * Height() / framesLeft);
+            worker_->Advance(static_cast<int>(std::min<long long>(framesLeft, 1 << 30)));
         }
         bool changed = false;
         while (time_ >= frameEnd_) {

@@ -78,7 +78,7 @@ class ThreadWorker final : public FrameWorker {
 
 }  // namespace
 
-std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work work, FrameWorker::Slice) {
+std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work work, FrameWorker::Slice, FrameWorker::Left) {
     auto worker = std::make_unique<ThreadWorker>(std::move(work));
     try {
         worker->Start();

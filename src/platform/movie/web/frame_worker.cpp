@@ -1,10 +1,11 @@
 // The page has no threads: a movie's next picture is decoded on the game thread, spread over the
-// frames before it is due (a share each, Advance) and over their idle time (pieces of kIdlePiece
-// pixels, 68 rows of a 480x640 picture, which fit even a short gap), so that no one frame pays for a
-// whole picture. Whatever is left when Tick() needs the picture is decoded there and then: the movie
-// shows the same pictures at the same frames however much idle time there was.
+// frames before it is due (a share of what is left each, Advance) and over their idle time (pieces of
+// kIdlePiece pixels, 68 rows of a 480x640 picture, which fit even a short gap), so that no one frame pays for
+// a whole picture. Whatever is left when Tick() needs the picture is decoded there and then: the movie shows
+// the same pictures at the same frames however much idle time there was.
 #include "platform/movie/frame_worker.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -15,7 +16,9 @@ namespace {
 
 class IdleWorker final : public FrameWorker {
   public:
-    explicit IdleWorker(Slice slice) : state_(std::make_shared<State>()) { state_->slice = std::move(slice); }
+    IdleWorker(Slice slice, Left left) : state_(std::make_shared<State>()), left_(std::move(left)) {
+        state_->slice = std::move(slice);
+    }
 
     // Pieces still queued find the movie gone and do nothing.
     ~IdleWorker() override { state_->gone = true; }
@@ -27,9 +30,9 @@ class IdleWorker final : public FrameWorker {
         QueuePiece(state_, state_->posted);
     }
 
-    void Advance(long long pixels) override {
+    void Advance(int framesLeft) override {
         State& s = *state_;
-        if (!s.answer) s.answer = s.slice(s.job, pixels);
+        if (!s.answer) s.answer = s.slice(s.job, left_() / std::max(framesLeft, 1));
     }
 
     GifFrames::Decoded Wait() override {
@@ -59,12 +62,14 @@ class IdleWorker final : public FrameWorker {
     }
 
     std::shared_ptr<State> state_;
+    Left left_;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work, FrameWorker::Slice slice) {
-    return std::make_unique<IdleWorker>(std::move(slice));
+std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work, FrameWorker::Slice slice,
+                                              FrameWorker::Left left) {
+    return std::make_unique<IdleWorker>(std::move(slice), std::move(left));
 }
 
 }  // namespace platform::movie
