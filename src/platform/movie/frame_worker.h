@@ -34,7 +34,7 @@ class FrameWorker {
 
 // A worker doing `work` (or `slice`, piece by piece) for every job posted, or nullptr when there is
 // none to be had: the movie then decodes on the game thread, inside Tick().
-std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work work, FrameWorker::Slice slice,
-                                              FrameWorker::Left left);
+std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work work, const FrameWorker::Slice& slice,
+                                              const FrameWorker::Left& left);
 
 }  // namespace platform::movie

@@ -67,9 +67,9 @@ class IdleWorker final : public FrameWorker {
 
 }  // namespace
 
-std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work, FrameWorker::Slice slice,
-                                              FrameWorker::Left left) {
-    return std::make_unique<IdleWorker>(std::move(slice), std::move(left));
+std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work, const FrameWorker::Slice& slice,
+                                              const FrameWorker::Left& left) {
+    return std::make_unique<IdleWorker>(slice, left);
 }
 
 }  // namespace platform::movie
