@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/jobs/job_queue.h"
+
 namespace {
 
 using platform::detail::BackgroundJob;
@@ -102,7 +104,8 @@ TEST(BackgroundJobs, ManyThreadsFinishingOneJobRunItOnce) {
     std::atomic<int> runs{0};
     auto job = std::make_shared<BackgroundJob>([&] { runs.fetch_add(1); });
     std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i) threads.emplace_back([&] {
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
             job->Finish();
             EXPECT_TRUE(job->Done());
         });
@@ -187,6 +190,27 @@ TEST(BackgroundJobs, AJobThatThrowsIsSaidOnceAndLetsItsWaitersGo) {
         EXPECT_TRUE(job->Done());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
     }
+}
+
+// What the game thread takes into a gap between frames: a long gap takes the first job up to a
+// large picture's size; a short one only the pieces cut small, which name their size, passing over
+// larger jobs and those of unknown size (which may be anything), without losing them.
+TEST(BackgroundJobs, AShortGapBetweenFramesTakesOnlyPiecesCutSmall) {
+    using platform::detail::JobQueue;
+    using platform::detail::kIdlePiece;
+    using platform::detail::kLargestIdleJob;
+    auto job = [](long long pixels) { return std::make_shared<BackgroundJob>([] {}, "a job", pixels); };
+    const auto unknown = job(0), picture = job(kLargestIdleJob), piece = job(kIdlePiece),
+               huge = job(kLargestIdleJob + 1);
+
+    JobQueue queue;
+    for (const auto& j : {unknown, picture, huge, piece}) queue.Push(j);
+    EXPECT_EQ(queue.Take(kIdlePiece, true), piece);
+    EXPECT_EQ(queue.Take(kIdlePiece, true), nullptr);
+    EXPECT_EQ(queue.Take(kLargestIdleJob), unknown);
+    EXPECT_EQ(queue.Take(kLargestIdleJob), picture);
+    EXPECT_EQ(queue.Take(kLargestIdleJob), nullptr) << "larger ones stay for whoever needs them";
+    EXPECT_FALSE(queue.Empty());
 }
 
 }  // namespace

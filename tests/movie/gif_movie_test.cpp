@@ -1,5 +1,7 @@
 // GIF movies: timing by the file's own delays against the 1/60 s frame clock, pause and replay,
 // how frames are laid over each other, and damaged files.
+#include "platform/movie/gif_movie.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,16 +9,17 @@
 #include <random>
 
 #include "movie/gif_writer.h"
-#include "platform/movie/gif_movie.h"
+#include "platform/movie/gif_frames.h"
 
-using platform::movie::GifMovie;
 using giftest::Argb;
 using giftest::Solid;
+using platform::movie::GifFrames;
+using platform::movie::GifMovie;
 
 namespace {
 
 class GifMovieTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/pelmark-movie-XXXXXX";
         dir_ = ::mkdtemp(tmpl);
@@ -28,7 +31,8 @@ protected:
     // Three solid 4x3 frames: red for 10/100 s, green for 20/100 s, blue with no delay (1/10 s).
     std::string ThreeFrames() {
         const std::string path = Path("three.gif");
-        EXPECT_TRUE(giftest::WriteGif(path, 4, 3, {Solid(4, 3, 1, 10), Solid(4, 3, 2, 20), Solid(4, 3, 3, 0)}));
+        EXPECT_TRUE(
+            giftest::WriteGif(path, 4, 3, {Solid(4, 3, 1, 10), Solid(4, 3, 2, 20), Solid(4, 3, 3, 0)}));
         return path;
     }
 
@@ -219,7 +223,8 @@ TEST_F(GifMovieTest, DamagedFilesFailOrStopAtTheLastGoodFrame) {
     std::mt19937 random(1234);
     for (int round = 0; round < 300; ++round) {
         std::string damaged = bytes;
-        for (int k = 0; k < 1 + round % 4; ++k) damaged[random() % damaged.size()] = static_cast<char>(random());
+        for (int k = 0; k < 1 + round % 4; ++k)
+            damaged[random() % damaged.size()] = static_cast<char>(random());
         if (round % 3 == 0) damaged.resize(random() % damaged.size());
         const std::string path = Path("random.gif");
         std::ofstream(path, std::ios::binary) << damaged;
@@ -228,6 +233,82 @@ TEST_F(GifMovieTest, DamagedFilesFailOrStopAtTheLastGoodFrame) {
             Present(*m, 200);
             m->Play();
             Present(*m, 5);
+        }
+    }
+}
+
+// The page decodes a movie's next picture a few rows at a time in the gaps between frames: however
+// the rows are cut up (and whoever finishes the frame), every picture, delay and changed area is the
+// one a whole-frame decode gives, over interlaced, offset, transparent and disposed frames, up to a
+// cut in the last frame's data and through a play-over.
+TEST_F(GifMovieTest, FramesReadInPiecesAreTheFramesReadWhole) {
+    giftest::Frame first = Solid(3, 9, 1, 10);
+    giftest::Frame interlaced;
+    interlaced.width = 2;
+    interlaced.height = 9;
+    interlaced.left = 1;
+    interlaced.interlace = true;
+    interlaced.transparent = 4;
+    interlaced.disposal = DISPOSE_BACKGROUND;
+    for (int r = 0; r < 18; ++r) interlaced.indices.push_back(static_cast<std::uint8_t>(r % 5));
+    giftest::Frame kept = Solid(2, 5, 2, 0);
+    kept.top = 6;  // hangs off the bottom
+    kept.disposal = DISPOSE_PREVIOUS;
+    const giftest::Frame last = Solid(3, 9, 3, 20);
+    const std::string path = Path("pieces.gif");
+    ASSERT_TRUE(giftest::WriteGif(path, 3, 9, {first, interlaced, kept, last}));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string cut = Path("pieces-cut.gif");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 6);
+
+    const std::atomic<bool> never{false};
+    struct Seen {
+        std::vector<std::uint32_t> picture;
+        int delay;
+        int x, y, w, h;
+        bool operator==(const Seen&) const = default;
+    };
+    // Every picture of the file, each frame read `rows` rows a call (0: Next, whole), the last
+    // `finishWhole` frames' remaining rows by Next after their first piece.
+    auto play = [&](const std::string& file, int rows, bool finishWhole) {
+        GifFrames frames;
+        EXPECT_TRUE(frames.Open(file));
+        std::vector<Seen> seen;
+        // Every frame to the end, twice: the second time after a play-over.
+        bool restart = false;
+        int ends = 0;
+        for (int n = 0; n < 20 && ends < 2; ++n) {
+            GifFrames::Decoded d;
+            if (rows == 0) {
+                d = restart ? frames.Restart(never) : frames.Next(never);
+            } else {
+                auto step = [&] {
+                    return restart ? frames.StepRestart(rows, never) : frames.Step(rows, never);
+                };
+                std::optional<GifFrames::Decoded> piece = step();
+                while (!piece)
+                    piece = finishWhole ? (restart ? frames.Restart(never) : frames.Next(never)) : step();
+                d = *piece;
+            }
+            if (!d.ok) {
+                ++ends;
+                restart = true;
+                continue;
+            }
+            restart = false;
+            frames.Swap(d);
+            seen.push_back({std::vector<std::uint32_t>(frames.Shown(), frames.Shown() + 27), d.delay,
+                            d.changed.x, d.changed.y, d.changed.w, d.changed.h});
+        }
+        return seen;
+    };
+    for (const std::string& file : {path, cut}) {
+        const std::vector<Seen> whole = play(file, 0, false);
+        EXPECT_EQ(whole.size(), file == path ? 4u + 4u : 3u + 3u);
+        for (int rows : {1, 2, 4, 100}) {
+            EXPECT_EQ(play(file, rows, false), whole) << file << ", " << rows << " rows a piece";
+            EXPECT_EQ(play(file, rows, true), whole) << file << ", " << rows << " rows, then the rest whole";
         }
     }
 }

@@ -161,7 +161,10 @@ async function measureScene(page, name) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   }
   const load = loadAvg();
-  const cost = (r) => r.cost ? `${r.cost.meanMs.toFixed(2)} / ${r.cost.p95Ms.toFixed(2)} ms` : 'not measured';
+  // The background jobs (a movie's next picture in bands, pictures read ahead) run between passes,
+  // outside a pass's cost: their mean a pass is shown beside it.
+  const cost = (r) => r.cost ? `${r.cost.meanMs.toFixed(2)} / ${r.cost.p95Ms.toFixed(2)} ms (jobs between ` +
+    `passes ${r.cost.jobsMeanMs.toFixed(2)} ms a pass)` : 'not measured';
   console.log(`figure ${name}: a pass costs the page ${cost(one)} (mean / 95th percentile; main thread ` +
     `CPU ${one.mainThreadCpuPct}% of wall), with the CPU 4x slower ${cost(four)} (CPU ` +
     `${four.mainThreadCpuPct}% of wall, ${four.passes.toFixed(1)} passes/s); load ${load}`);

@@ -47,12 +47,22 @@ class BackgroundJob {
 // Without threads (the browser build) jobs run only in the idle time between frames (RunQueuedJobHere)
 // or when first finished.
 void RunInBackground(std::shared_ptr<BackgroundJob> job);
+// The largest picture the game thread decodes in its idle time: about 6 ms on a slow core.
+inline constexpr long long kLargestIdleJob = 1 << 20;
+// A piece of work cut small on purpose (a band of a movie picture's rows), which names its size: a
+// fraction of a millisecond on a slow core, so it fits a gap too short for anything else.
+inline constexpr long long kIdlePiece = 1 << 15;
+
+// How long the gap before the next frame is: long enough for any job up to kLargestIdleJob, or only
+// for the pieces of at most kIdlePiece pixels (jobs of unknown size wait for a long gap).
+enum class IdleGap { Long, Short };
+
 // Runs the next queued job that nobody has started yet, here, if it is small enough for the idle
-// time between two frames (a picture of at most about a million pixels). False when there is none.
+// time between two frames (`gap`). False when there is none.
 // The frame loop calls this while it waits for the next frame: on a machine with one core, or a
 // busy one, the worker below the game thread's priority may get no time at all, and the browser
 // has no worker.
-bool RunQueuedJobHere();
+bool RunQueuedJobHere(IdleGap gap = IdleGap::Long);
 
 // Called on the worker thread as it ends, for libraries that keep per-thread state (SDL's error text).
 void SetBackgroundThreadExitHook(void (*hook)());

@@ -8,23 +8,20 @@
 
 namespace platform::detail {
 
-// The largest picture the game thread decodes in its idle time: about 6 ms on a slow core.
-inline constexpr long long kLargestIdleJob = 1 << 20;
-
 // Jobs not yet taken, in the order queued. The worker takes from the front; so does the game
 // thread in its idle time.
 class JobQueue {
   public:
     void Push(std::shared_ptr<BackgroundJob> job) { queue_.push_back(std::move(job)); }
     // The first job not larger than `largest`; larger ones stay for the worker (or for whoever
-    // needs their result first).
-    std::shared_ptr<BackgroundJob> Take(long long largest) {
+    // needs their result first). `sizedOnly` leaves the jobs of unknown size too.
+    std::shared_ptr<BackgroundJob> Take(long long largest, bool sizedOnly = false) {
         for (auto it = queue_.begin(); it != queue_.end();) {
             if ((*it)->Done()) {  // finished by whoever needed it first
                 it = queue_.erase(it);
                 continue;
             }
-            if ((*it)->Pixels() > largest) {
+            if ((*it)->Pixels() > largest || (sizedOnly && (*it)->Pixels() <= 0)) {
                 ++it;
                 continue;
             }

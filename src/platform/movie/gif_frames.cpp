@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace platform::movie {
 namespace {
@@ -65,21 +66,36 @@ bool GifFrames::Open(const std::string& path) {
     next_ = shown_;
     stale_ = {};
     pendingDisposal_ = DISPOSAL_UNSPECIFIED;
+    reading_ = {};
+    restarting_ = false;
     return true;
 }
 
 GifFrames::Decoded GifFrames::Restart(const std::atomic<bool>& cancel) {
-    EnsureSpare();
-    Close();
-    int error = 0;
-    gif_ = DGifOpenFileName(path_.c_str(), &error);
-    if (!gif_ || gif_->SWidth != width_ || gif_->SHeight != height_) return Fail();
-    std::fill(next_.begin(), next_.end(), 0u);
-    stale_ = {};  // not the picture on show: a clear one to start from
-    pendingDisposal_ = DISPOSAL_UNSPECIFIED;
-    Decoded decoded = Next(cancel);
-    if (decoded.ok) {
-        decoded.changed = {0, 0, width_, height_};
+    for (;;) {
+        if (std::optional<Decoded> decoded = StepRestart(std::numeric_limits<int>::max(), cancel))
+            return *decoded;
+    }
+}
+
+std::optional<GifFrames::Decoded> GifFrames::StepRestart(int rows, const std::atomic<bool>& cancel) {
+    if (!restarting_) {
+        EnsureSpare();
+        Close();
+        int error = 0;
+        gif_ = DGifOpenFileName(path_.c_str(), &error);
+        reading_ = {};
+        if (!gif_ || gif_->SWidth != width_ || gif_->SHeight != height_) return Fail();
+        std::fill(next_.begin(), next_.end(), 0u);
+        stale_ = {};  // not the picture on show: a clear one to start from
+        pendingDisposal_ = DISPOSAL_UNSPECIFIED;
+        restarting_ = true;
+    }
+    std::optional<Decoded> decoded = Step(rows, cancel);
+    if (!decoded) return decoded;
+    restarting_ = false;
+    if (decoded->ok) {
+        decoded->changed = {0, 0, width_, height_};
     } else {
         stale_ = {0, 0, width_, height_};
     }
@@ -106,12 +122,32 @@ void GifFrames::EnsureSpare() {
 
 GifFrames::Decoded GifFrames::Fail() {
     Close();
+    reading_.active = false;
+    restarting_ = false;
     return {};
 }
 
 // Reads records up to and including the next image and composes it.
 GifFrames::Decoded GifFrames::Next(const std::atomic<bool>& cancel) {
-    if (!gif_) return {};
+    for (;;) {
+        if (std::optional<Decoded> decoded = Step(std::numeric_limits<int>::max(), cancel)) return *decoded;
+    }
+}
+
+std::optional<GifFrames::Decoded> GifFrames::Step(int rows, const std::atomic<bool>& cancel) {
+    if (!reading_.active) {
+        if (std::optional<Decoded> none = StartImage()) return none;
+    }
+    return ReadRows(rows, cancel);
+}
+
+long long GifFrames::PixelsLeft() const {
+    if (!reading_.active) return static_cast<long long>(width_) * height_;
+    return static_cast<long long>(reading_.height - reading_.row) * reading_.width;
+}
+
+std::optional<GifFrames::Decoded> GifFrames::StartImage() {
+    if (!gif_) return Decoded{};
     EnsureSpare();
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -133,15 +169,12 @@ GifFrames::Decoded GifFrames::Next(const std::atomic<bool>& cancel) {
             }
             continue;
         }
-        if (type == IMAGE_DESC_RECORD_TYPE)
-            return ReadImage(gcb.DisposalMode, gcb.DelayTime, gcb.TransparentColor, cancel);
+        if (type == IMAGE_DESC_RECORD_TYPE) break;
         // Anything else is unknown: not a record we can skip safely.
         return Fail();
     }
-}
+    const int disposal = gcb.DisposalMode, transparent = gcb.TransparentColor;
 
-GifFrames::Decoded GifFrames::ReadImage(int disposal, int delay, int transparent,
-                                        const std::atomic<bool>& cancel) {
     if (DGifGetImageDesc(gif_) == GIF_ERROR) return Fail();
     const GifImageDesc& desc = gif_->Image;
     // A frame may stick out of the screen, but decoding one of up to 65535 x 65535 pixels to show a
@@ -165,29 +198,38 @@ GifFrames::Decoded GifFrames::ReadImage(int disposal, int delay, int transparent
     BuildPalette(desc.ColorMap ? desc.ColorMap : gif_->SColorMap);
 
     line_.resize(static_cast<std::size_t>(desc.Width));
-    for (int i = 0; i < desc.Height; ++i) {
-        if (cancel.load(std::memory_order_relaxed) ||
-            DGifGetLine(gif_, line_.data(), desc.Width) == GIF_ERROR) {
+    reading_ = Reading{true,        desc.Left, desc.Top,      desc.Width, desc.Height, desc.Interlace,
+                       transparent, disposal,  gcb.DelayTime, clip,       disposed,    0};
+    return std::nullopt;
+}
+
+std::optional<GifFrames::Decoded> GifFrames::ReadRows(int rows, const std::atomic<bool>& cancel) {
+    Reading& r = reading_;
+    const PictureRect& clip = r.clip;
+    for (int n = 0; n < rows && r.row < r.height; ++n, ++r.row) {
+        if (cancel.load(std::memory_order_relaxed) || DGifGetLine(gif_, line_.data(), r.width) == GIF_ERROR) {
             stale_ = {0, 0, width_, height_};
             return Fail();
         }
-        const int y = desc.Top + (desc.Interlace ? InterlacedRow(i, desc.Height) : i);
+        const int y = r.top + (r.interlaced ? InterlacedRow(r.row, r.height) : r.row);
         if (y < clip.y || y >= clip.y + clip.h || clip.w == 0) continue;
-        const GifPixelType* src = line_.data() + (x0 - desc.Left);
-        std::uint32_t* dst = next_.data() + static_cast<std::size_t>(y) * width_ + x0;
-        if (transparent == NO_TRANSPARENT_COLOR) {
+        const GifPixelType* src = line_.data() + (clip.x - r.left);
+        std::uint32_t* dst = next_.data() + static_cast<std::size_t>(y) * width_ + clip.x;
+        if (r.transparent == NO_TRANSPARENT_COLOR) {
             for (int x = 0; x < clip.w; ++x) dst[x] = palette_[src[x]];
         } else {
-            const GifPixelType skip = static_cast<GifPixelType>(transparent);
+            const GifPixelType skip = static_cast<GifPixelType>(r.transparent);
             for (int x = 0; x < clip.w; ++x) {
                 if (src[x] != skip) dst[x] = palette_[src[x]];  // a transparent pixel shows what lies below
             }
         }
     }
-    pendingDisposal_ = disposal;
+    if (r.row < r.height) return std::nullopt;
+    r.active = false;
+    pendingDisposal_ = r.disposal;
     disposalArea_ = clip;
     // Browsers show a frame with no delay (or none given) for 1/10 s; so do we.
-    return {true, delay > 0 ? delay : 10, Union(disposed, clip)};
+    return Decoded{true, r.delay > 0 ? r.delay : 10, Union(r.disposed, clip)};
 }
 
 void GifFrames::BuildPalette(const ColorMapObject* map) {

@@ -4,6 +4,7 @@
 // while the one on show is read); Swap() then puts it on show. Free of SDL.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ class GifFrames {
     // way leaves the picture on show as it was, and the file closed. `cancel` stops a long frame early
     // (as damage).
     Decoded Next(const std::atomic<bool>& cancel);
+    // The same a few rows at a time, for a game thread that has only short gaps between frames to
+    // give: each call reads at most `rows` more rows of the frame (starting it when none is under
+    // way) and answers what Next would have once the frame is done. Next may finish a frame begun
+    // here.
+    std::optional<Decoded> Step(int rows, const std::atomic<bool>& cancel);
+    // About how many pixels the frame under way (or the next) still has to read.
+    long long PixelsLeft() const;
+    // Restart, the same way.
+    std::optional<Decoded> StepRestart(int rows, const std::atomic<bool>& cancel);
     // The file read again from its start and its first frame composed on a clear picture, as the
     // next picture. Fails (the file closed) when the file is gone or has another size now.
     Decoded Restart(const std::atomic<bool>& cancel);
@@ -51,7 +61,10 @@ class GifFrames {
     const std::uint32_t* Shown() const { return shown_.data(); }
 
   private:
-    Decoded ReadImage(int disposal, int delay, int transparent, const std::atomic<bool>& cancel);
+    // Reads records up to the next image and makes next_ ready for its rows; an answer when there
+    // is no image to read (the end, damage).
+    std::optional<Decoded> StartImage();
+    std::optional<Decoded> ReadRows(int rows, const std::atomic<bool>& cancel);
     Decoded Fail();
     void EnsureSpare();
     void CatchUp(const PictureRect& covered);
@@ -73,6 +86,21 @@ class GifFrames {
     std::uint32_t palette_[256] = {};
     int pendingDisposal_ = 0;
     PictureRect disposalArea_{};
+
+    // The frame whose rows are being read, between Step calls.
+    struct Reading {
+        bool active = false;
+        int left = 0, top = 0, width = 0, height = 0;
+        bool interlaced = false;
+        int transparent = 0;
+        int disposal = 0;
+        int delay = 0;
+        PictureRect clip{};
+        PictureRect disposed{};
+        int row = 0;  // rows read so far
+    };
+    Reading reading_{};
+    bool restarting_ = false;  // a Restart under way: its first frame is being read
 };
 
 }  // namespace platform::movie

@@ -4,6 +4,7 @@
 // never depends on timing.
 #include "platform/movie/gif_movie.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/movie/frame_worker.h"
@@ -24,8 +25,12 @@ class GifMovieImpl final : public GifMovie {
         frames_ = start.TakeFrames();
         frameEnd_ = start.FirstDelay() * kTicksPerDelayUnit;
         ++version_;
-        if (decoding == Decoding::Ahead)
-            worker_ = StartFrameWorker([this](FrameJob job) { return Run(job); });
+        if (decoding == Decoding::Ahead) {
+            worker_ =
+                StartFrameWorker([this](FrameJob job) { return Run(job); },
+                                 [this](FrameJob job, long long pixels) { return RunPart(job, pixels); },
+                                 [this] { return frames_->PixelsLeft(); });
+        }
         Request(FrameJob::Next);
     }
 
@@ -44,6 +49,11 @@ class GifMovieImpl final : public GifMovie {
     void Tick() override {
         if (!playing_) return;
         time_ += kTicksPerPresent;
+        if (worker_ && inFlight_ && time_ < frameEnd_) {
+            // The next picture spread over the frames before it is due, a share each.
+            const long long framesLeft = (frameEnd_ - time_ + kTicksPerPresent - 1) / kTicksPerPresent;
+            worker_->Advance(static_cast<int>(std::min<long long>(framesLeft, 1 << 30)));
+        }
         bool changed = false;
         while (time_ >= frameEnd_) {
             const GifFrames::Decoded next = Await();
@@ -81,6 +91,12 @@ class GifMovieImpl final : public GifMovie {
 
     GifFrames::Decoded Run(FrameJob job) {
         return job == FrameJob::Next ? frames_->Next(cancel_) : frames_->Restart(cancel_);
+    }
+
+    std::optional<GifFrames::Decoded> RunPart(FrameJob job, long long pixels) {
+        const int rows =
+            static_cast<int>(std::clamp<long long>(pixels / std::max(frames_->Width(), 1), 1, 1 << 30));
+        return job == FrameJob::Next ? frames_->Step(rows, cancel_) : frames_->StepRestart(rows, cancel_);
     }
 
     // Hands `job` to the worker, or does it right here without one. Only one job is ever in flight,

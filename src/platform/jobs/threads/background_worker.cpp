@@ -40,9 +40,9 @@ class Worker {
         if (thread_.joinable()) thread_.join();
     }
 
-    std::shared_ptr<BackgroundJob> TakeSmall() {
+    std::shared_ptr<BackgroundJob> TakeSmall(IdleGap gap) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return queue_.Take(kLargestIdleJob);
+        return gap == IdleGap::Long ? queue_.Take(kLargestIdleJob) : queue_.Take(kIdlePiece, true);
     }
 
   private:
@@ -80,8 +80,8 @@ void RunInBackground(std::shared_ptr<BackgroundJob> job) {
     TheWorker().Queue(std::move(job));
 }
 
-bool RunQueuedJobHere() {
-    std::shared_ptr<BackgroundJob> job = TheWorker().TakeSmall();
+bool RunQueuedJobHere(IdleGap gap) {
+    std::shared_ptr<BackgroundJob> job = TheWorker().TakeSmall(gap);
     if (!job) return false;
     job->RunIfWaiting();
     return true;

@@ -18,8 +18,9 @@ void RunInBackground(std::shared_ptr<BackgroundJob> job) {
     TheQueue().Push(std::move(job));
 }
 
-bool RunQueuedJobHere() {
-    std::shared_ptr<BackgroundJob> job = TheQueue().Take(kLargestIdleJob);
+bool RunQueuedJobHere(IdleGap gap) {
+    std::shared_ptr<BackgroundJob> job =
+        gap == IdleGap::Long ? TheQueue().Take(kLargestIdleJob) : TheQueue().Take(kIdlePiece, true);
     if (!job) return false;
     job->RunIfWaiting();
     return true;

@@ -78,7 +78,8 @@ class ThreadWorker final : public FrameWorker {
 
 }  // namespace
 
-std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work work) {
+std::unique_ptr<FrameWorker> StartFrameWorker(FrameWorker::Work work, const FrameWorker::Slice&,
+                                              const FrameWorker::Left&) {
     auto worker = std::make_unique<ThreadWorker>(std::move(work));
     try {
         worker->Start();

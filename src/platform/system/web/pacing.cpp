@@ -8,14 +8,12 @@
 
 namespace {
 
-EM_ASYNC_JS(void, PelmarkPause, (int ms), {
-    await new Promise(function(resolve) { setTimeout(resolve, ms); });
-});
+EM_ASYNC_JS(void, PelmarkPause, (int ms),
+            { await new Promise(function(resolve) { setTimeout(resolve, ms); }); });
 
 // Resolves with the animation frame's time stamp (milliseconds, the clock of performance.now()).
-EM_ASYNC_JS(double, PelmarkNextAnimationFrame, (), {
-    return await new Promise(function(resolve) { requestAnimationFrame(resolve); });
-});
+EM_ASYNC_JS(double, PelmarkNextAnimationFrame, (),
+            { return await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
 
 // Passes and shown frames so far, for the page and the browser test (Module.pelmarkPasses, ...),
 // and what the game's own code took in each of the last passes, in milliseconds: its update, draw
@@ -43,7 +41,7 @@ EM_ASYNC_JS(void, PelmarkYield, (), {
     var yielder = Module['pelmarkYielder'];
     if (!yielder) {
         var channel = new MessageChannel();
-        yielder = Module['pelmarkYielder'] = {port: channel.port2, resume: null};
+        yielder = Module['pelmarkYielder'] = {port : channel.port2, resume : null};
         channel.port1.onmessage = function() {
             var resume = yielder.resume;
             yielder.resume = null;
@@ -75,11 +73,15 @@ double frameTime = 0.0;  // time stamp of the last animation frame
 int unshown = 0;
 double workStart = 0.0;  // when the pass now ending left the wait (0 before the first)
 
-bool PassDueBy(double time) { return origin + (scheduled + 1) * kPeriod <= time + kPeriod / 2; }
+bool PassDueBy(double time) {
+    return origin + (scheduled + 1) * kPeriod <= time + kPeriod / 2;
+}
 
 // The page has no worker thread: queued background work (decoding pictures, reading movies ahead)
-// runs here while the pass waits, when at least this much time is left before the next one.
+// runs here while the pass waits, when at least this much time is left before the next one; with
+// less, down to the second margin, only the pieces cut small (a band of a movie picture's rows).
 constexpr double kIdleJobMargin = 8.0;
+constexpr double kIdlePieceMargin = 3.0;
 
 }  // namespace
 
@@ -111,8 +113,12 @@ void WaitForNextTick() {
         return;
     }
     if (frameTime > 0.0) {
-        while (frameTime + kPeriod - emscripten_get_now() >= kIdleJobMargin &&
-               platform::detail::RunQueuedJobHere()) {
+        for (;;) {
+            const double left = frameTime + kPeriod - emscripten_get_now();
+            if (left < kIdlePieceMargin) break;
+            using platform::detail::IdleGap;
+            if (!platform::detail::RunQueuedJobHere(left >= kIdleJobMargin ? IdleGap::Long : IdleGap::Short))
+                break;
         }
     }
     const double jobMs = emscripten_get_now() - now;
