@@ -27,9 +27,14 @@ def run(args, data, script, frames, trace, strace_log=None):
     cmd = [args.bin, "--frames", str(frames), "--data", data, "--trace", trace, "--trace-ops", OPS]
     if script:
         cmd += ["--input", os.path.join(args.scripts, script)]
+    env = None
     if strace_log:
         cmd = ["strace", "-f", "-qq", "-o", strace_log, "-e", "trace=%file"] + cmd
-    result = subprocess.run(cmd, capture_output=True, text=True, timeout=300)
+        # The leak checker of a sanitizer build stops the program's threads with ptrace, which strace
+        # already holds; the run without strace below keeps the check.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=300, env=env)
     if result.returncode != 0:
         sys.exit(f"title_files: {' '.join(cmd)} exited with {result.returncode}: {result.stderr.strip()}")
     return result.stderr
