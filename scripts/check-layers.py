@@ -5,8 +5,8 @@ The layers, top to bottom:
     main -> scene -> object -> base -> the platform API (the headers directly in platform/)
 and, behind the API:
     platform/core (the portable core) -> platform/harness (formats for headless runs)
-    platform/sdl (the back end) and platform/system (per-system files), which meet the core only
-    through its contract, platform/core/backend.h
+    platform/sdl (the back end) and platform/ports (per-system files), which meet the core only
+    through its contract, platform/core/backend.h; a port's sdl/ subfolder is part of the back end
     platform/{jobs,raster,audio,movie}: libraries free of SDL
 
 The rules, each refused with its own message:
@@ -37,8 +37,8 @@ ALLOWED = {
     API: [],
     "platform/harness": [API],
     "platform/core": [API, "platform/harness"] + LIBRARIES,
-    "platform/system": ["platform/core", API] + LIBRARIES,
-    BACKEND: ["platform/core", API, "platform/harness", "platform/system"] + LIBRARIES,
+    "platform/ports": ["platform/core", API] + LIBRARIES,
+    BACKEND: ["platform/core", API, "platform/harness", "platform/ports"] + LIBRARIES,
     "platform/jobs": [],
     "platform/raster": [],
     "platform/audio": ["platform/jobs"],
@@ -46,17 +46,20 @@ ALLOWED = {
 }
 # Who may include the contract; of the core, the back end sees the contract alone. (The per-system
 # files are halves of the core: they define what core headers declare, so they may include them.)
-CONTRACT_USERS = {"platform/core", BACKEND, "platform/system"}
+CONTRACT_USERS = {"platform/core", BACKEND, "platform/ports"}
 CONTRACT_ONLY = {BACKEND}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def folder_of(path):
-    """'platform/sdl/web/x.cpp' -> 'platform/sdl', 'platform/font.h' -> 'platform', 'scene/a.h' -> 'scene'."""
+    """'platform/ports/web/sdl/x.cpp' -> 'platform/sdl', 'platform/ports/web/x.cpp' -> 'platform/ports',
+    'platform/font.h' -> 'platform', 'scene/a.h' -> 'scene'."""
     parts = pathlib.PurePosixPath(path).parts[:-1]
     if not parts:
         return ""
+    if parts[:2] == ("platform", "ports") and "sdl" in parts[2:]:
+        return BACKEND  # a port's SDL-calling files are the back end's
     if parts[0] == "platform" and len(parts) > 1:
         return "platform/" + parts[1]
     return parts[0]
@@ -75,7 +78,7 @@ def fault_of(here, bracket, name):
         return f"nothing includes the back end ({BACKEND}/) but the back end"
     if name == CONTRACT:
         if here not in CONTRACT_USERS:
-            return f"the contract {CONTRACT} is for the core, the back end and platform/system/ only"
+            return f"the contract {CONTRACT} is for the core, the back end and platform/ports/ only"
         return None
     if target == "platform/core" and here in CONTRACT_ONLY:
         return f"{here}/ sees the core only through its contract, {CONTRACT}"

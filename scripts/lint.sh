@@ -10,7 +10,7 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
 fi
 # The browser's and Windows' own parts (the system folders, and those of the jobs and movie libraries)
 # are compiled only by their cross builds (no compile commands here).
-FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/\(system/\(web\|windows\)\|jobs/\(web\|windows\)\|movie/web\)/')
+FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/ports/\(web\|windows\)/[^/]*$')
 echo "lint: clang-format"
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $FILES

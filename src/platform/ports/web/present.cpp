@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/system/web/web_platform.h"
+#include "platform/ports/web/web_platform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/system_specific.h"
 #include "platform/jobs/background_jobs.h"
-#include "platform/system/web/web_platform.h"
+#include "platform/ports/web/web_platform.h"
 
 namespace {
 

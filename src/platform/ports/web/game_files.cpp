@@ -5,7 +5,7 @@
 #include <emscripten.h>
 
 #include "platform/core/system_specific.h"
-#include "platform/system/web/web_platform.h"
+#include "platform/ports/web/web_platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // resumes it on the first click or key (autoResumeAudioContext).
 #include <emscripten.h>
 
-#include "platform/system/web/web_platform.h"
+#include "platform/ports/web/web_platform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/sdl/sdl_parts.h"
-#include "platform/system/web/web_platform.h"
+#include "platform/ports/web/web_platform.h"
 
 namespace platform::detail {
 
