@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when an #include in src/ crosses the layers (README.md, "Architecture").
+"""Fails when an #include in src/ crosses the layers, or the ports' file lists disagree with the tree
+(docs/architecture.md).
 
 The layers, top to bottom:
     main -> scene -> object -> base -> the platform API (the headers directly in platform/)
