@@ -16,7 +16,7 @@ The rules, each refused with its own message:
   3. only the core, the back end and the per-system files include the contract, and of the core
      the back end includes nothing else;
   4. nothing includes the back end but the back end itself;
-  5. SDL's headers are included by the back end only;
+  5. SDL's headers are included by the back end only (platform/sdl/ and the ports' sdl/ folders);
 and the ports' file lists (platform/ports/<port>.cmake, what each build compiles) agree with the tree:
   6. every source file under platform/ports/ is named in a port's list, and every name there exists;
   7. a port's own folder (ports/<port>/) is named only in that port's list;
@@ -75,7 +75,7 @@ def fault_of(here, bracket, name):
     """What is wrong with `#include name` in a file of folder `here`, or None."""
     if bracket == "<":
         if re.match(r"(SDL2/)?SDL[_.]", name) and here != BACKEND:
-            return f"SDL is included only by {BACKEND}/"
+            return f"SDL is included only by {BACKEND}/ and the ports' sdl/ folders"
         return None
     if "/" not in name:
         return None  # a file beside this one
