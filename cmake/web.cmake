@@ -62,7 +62,7 @@ function(pelmark_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   target_link_options(${target} PRIVATE
     # The frame loop keeps its shape: Present() sleeps through Asyncify until the browser's next
-    # animation frame. Only direct calls lead to the sleeps (src/platform/system/web/pacing.cpp turns SDL's
+    # animation frame. Only direct calls lead to the sleeps (src/platform/ports/web/pacing.cpp turns SDL's
     # own off), so indirect calls stay uninstrumented: a third smaller and faster code.
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when an #include in src/ crosses the layers (README.md, "Architecture").
+"""Fails when an #include in src/ crosses the layers, or the ports' file lists disagree with the tree
+(docs/architecture.md).
 
 The layers, top to bottom:
     main -> scene -> object -> base -> the platform API (the headers directly in platform/)
@@ -15,9 +16,14 @@ The rules, each refused with its own message:
   3. only the core, the back end and the per-system files include the contract, and of the core
      the back end includes nothing else;
   4. nothing includes the back end but the back end itself;
-  5. SDL's headers are included by the back end only.
+  5. SDL's headers are included by the back end only (platform/sdl/ and the ports' sdl/ folders);
+and the ports' file lists (platform/ports/<port>.cmake, what each build compiles) agree with the tree:
+  6. every source file under platform/ports/ is named in a port's list, and every name there exists;
+  7. a port's own folder (ports/<port>/) is named only in that port's list;
+  8. a port's back-end list names only files in sdl/ folders, its other lists none.
 
 Usage: scripts/check-layers.py [SRC_DIR]   (default: src/ of this checkout)
+       scripts/check-layers.py --port-files PORT [SRC_DIR]   prints the files PORT's lists name
 """
 import pathlib
 import re
@@ -69,7 +75,7 @@ def fault_of(here, bracket, name):
     """What is wrong with `#include name` in a file of folder `here`, or None."""
     if bracket == "<":
         if re.match(r"(SDL2/)?SDL[_.]", name) and here != BACKEND:
-            return f"SDL is included only by {BACKEND}/"
+            return f"SDL is included only by {BACKEND}/ and the ports' sdl/ folders"
         return None
     if "/" not in name:
         return None  # a file beside this one
@@ -89,8 +95,48 @@ def fault_of(here, bracket, name):
     return None
 
 
-def check(src):
+PORTS = "platform/ports"
+PORT_LIST = re.compile(r"(?:set|list\(APPEND)\(?\s*(PELMARK_PORT_\w*SOURCES)\s+([^)]*)\)")
+BACKEND_LIST = "PELMARK_PORT_BACKEND_SOURCES"
+
+
+def port_lists(src):
+    """{port: [(list name, file relative to src)]} from platform/ports/<port>.cmake."""
+    ports = {}
+    for cmake in sorted((src / PORTS).glob("*.cmake")):
+        text = re.sub(r"#.*", "", cmake.read_text(encoding="utf-8"))
+        named = [(var, f"{PORTS}/{name}") for var, names in PORT_LIST.findall(text)
+                 for name in names.split() if not name.startswith("$")]
+        if named:
+            ports[cmake.stem] = named
+    return ports
+
+
+def check_port_lists(src):
     faults = []
+    ports = port_lists(src)
+    listed = set()
+    for port, named in ports.items():
+        where = f"{PORTS}/{port}.cmake"
+        for var, rel in named:
+            listed.add(rel)
+            parts = pathlib.PurePosixPath(rel).parts
+            if not (src / rel).is_file():
+                faults.append(f"{where}: {rel} is named in {var} but is not there")
+            if parts[2] != "shared" and parts[2] != port:
+                faults.append(f"{where}: {rel} is port {parts[2]}'s own file, named in port {port}'s list")
+            if (var == BACKEND_LIST) != ("sdl" in parts[3:-1]):
+                faults.append(f"{where}: {rel} in {var}: the back end's files (and only they) sit in sdl/ folders")
+    if ports:
+        for file in sorted((src / PORTS).rglob("*.cpp")):
+            rel = file.relative_to(src).as_posix()
+            if rel not in listed:
+                faults.append(f"{rel}: named in no port's list ({PORTS}/<port>.cmake), so no build compiles it")
+    return faults
+
+
+def check(src):
+    faults = check_port_lists(src)
     for file in sorted(src.rglob("*")):
         if file.suffix not in (".h", ".cpp") or not file.is_file():
             continue
@@ -112,17 +158,34 @@ def check(src):
 
 
 def main():
-    src = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src"
+    args = sys.argv[1:]
+    port = None
+    if args[:1] == ["--port-files"]:
+        if len(args) < 2:
+            print("usage: scripts/check-layers.py --port-files PORT [SRC_DIR]", file=sys.stderr)
+            return 2
+        port, args = args[1], args[2:]
+    if len(args) > 1 or (args and args[0].startswith("-")):
+        print("usage: scripts/check-layers.py [--port-files PORT] [SRC_DIR]", file=sys.stderr)
+        return 2
+    src = pathlib.Path(args[0]) if args else pathlib.Path(__file__).resolve().parent.parent / "src"
     if not src.is_dir():
         print(f"check-layers: {src} is not a folder", file=sys.stderr)
         return 2
+    if port is not None:
+        ports = port_lists(src)
+        if port not in ports:
+            print(f"check-layers: no port named {port} (the ports: {', '.join(ports)})", file=sys.stderr)
+            return 2
+        print("\n".join("src/" + rel for _, rel in ports[port]))
+        return 0
     faults = check(src)
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
-        print(f"check-layers: {len(faults)} include(s) against the layers", file=sys.stderr)
+        print(f"check-layers: {len(faults)} fault(s) against the layers or the ports' lists", file=sys.stderr)
         return 1
-    print("check-layers: every include keeps to the layers")
+    print("check-layers: every include keeps to the layers, every port file to its list")
     return 0
 
 

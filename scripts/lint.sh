@@ -8,9 +8,12 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
   # clang-tidy reads the compile commands; configure with clang so every flag is one it knows.
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DPELMARK_BUILD_BENCH=OFF >/dev/null
 fi
-# The browser's and Windows' own parts (the system folders, and those of the jobs and movie libraries)
-# are compiled only by their cross builds (no compile commands here).
-FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/ports/\(web\|windows\)/[^/]*$')
+# Of the ports' files (src/platform/ports/), those the native build compiles: what the Linux port's
+# lists name (scripts/check-layers.py reads them), and the headers of the folders it draws on. The
+# browser's and Windows' own files are compiled only by their cross builds (no compile commands here).
+NATIVE_PORT_FILES=$(python3 scripts/check-layers.py --port-files linux)
+FILES=$(git ls-files 'src/*.cpp' 'src/*.h' | grep -v '^src/platform/ports/' || true)
+FILES="$FILES $NATIVE_PORT_FILES $(git ls-files 'src/platform/ports/linux/*.h' 'src/platform/ports/shared/*.h')"
 echo "lint: clang-format"
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $FILES

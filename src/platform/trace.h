@@ -1,5 +1,6 @@
 #pragma once
-// Per-frame trace of what the game asked the platform to do (headless runs only; free when off).
+// Per-frame trace of what the game asked the platform to do (--trace, in the window as headless;
+// free when off).
 #include <array>
 #include <string>
 #include <string_view>

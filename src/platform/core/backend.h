@@ -5,7 +5,8 @@
 // Someone writing another back end (SDL3, or one without any library for tests) reads this file and
 // nothing else of the core; platform/sdl/ is the worked example.
 //
-// Only the core, a back end and the per-system files (platform/system/) include this header.
+// Only the core, a back end and the ports (platform/ports/) include this header; what a port
+// provides is in platform/core/port.h.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,7 @@ namespace platform::detail {
 
 // ===================================== A back end provides =====================================
 
-// ---- start, shutdown and the loop (sdl/system.cpp; per system: sdl/desktop/, sdl/web/) ----
+// ---- start, shutdown and the loop (sdl/system.cpp; per system: a port's sdl/ folder) ----
 // The core runs the start and shutdown orders and the loop (core/system.cpp): a back end starts and
 // stops its library and tells the core what happened in the window.
 // Starts the library: video and events, offscreen and drawn in software when headless; for the real
@@ -73,10 +74,11 @@ void ShowFullscreen(bool fullscreen);
 void ToggleFullscreen();
 // How much larger than `width` x `height` the first window opens: the scale the player gave the
 // display in the system's own settings (1.5 at 150 %), less where that would not fit on the display;
-// 1 where the system scales windows itself (sdl/windows/, sdl/generic/). Called after StartBackend.
+// 1 where the system scales windows itself (ports/windows/sdl/, ports/shared/generic/sdl/). Called
+// after StartBackend.
 double FirstWindowScale(int width, int height);
 
-// ---- input devices (sdl/input_devices.cpp; per system sdl/desktop/ or sdl/web/) ----
+// ---- input devices (sdl/input_devices.cpp; per system a port's sdl/ folder) ----
 // The input API (input.h) is the core's: it chooses between the devices and the input script, keeps
 // the window's own keys from the game, makes game controllers the pointer and keys, maps the pointer
 // into the game picture and records replays. A back end reads and moves the devices, and passes the

@@ -6,17 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/port.h"
+
 namespace platform::detail {
 
 // A game file name must stay inside the data directories: relative, no ".." component, not empty.
 bool IsSafeGameFileName(std::string_view file);
 
-// How a build lays its data out: installed Unix-style (<prefix>/bin and <prefix>/share/pelmark), or
-// unpacked from the Windows zip with pic/, sound/ and fonts/ beside the executable.
-enum class DataLayout { kUnix, kBesideExecutable };
-// This build's layout: platform/system/windows/data_layout.cpp, platform/system/posix/data_layout.cpp
-// (Linux, and the page, whose files sit at the top of its own file system).
-DataLayout ThisSystemLayout();
+// How a build lays its data out (DataLayout) and this build's layout (ThisSystemLayout) are the
+// port's: core/port.h.
 
 // The directories searched, in order ("" = the working directory). With a data directory given,
 // only that one. Otherwise, for kUnix: the working directory, then <exe>/../share/pelmark,

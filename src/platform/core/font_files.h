@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/port.h"
+
 namespace platform::detail {
 
-struct FontFile {
-    std::string path;
-    std::string family;
-    bool bold = false;  // the file itself is a bold face (no synthetic emboldening needed)
-};
+// (FontFile, and FindFontFamily, which looks one family up, are each port's: core/port.h.)
 
 // The families tried for a face name, best first. The game's Windows face names map to the
 // Debian fonts closest in look and pitch; any other name is tried as it stands, then the
@@ -25,10 +23,5 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold);
 // face, plain and bold): with fontconfig the first lookups take milliseconds, too long for the frame
 // in which a scene makes its fonts. Once a run; later calls do nothing.
 void ReadFaceNamesAhead();
-
-// ---- per system: system/fontconfig/ or system/shipped_fonts/, chosen in src/CMakeLists.txt ----
-// The installed file of `family` (the family's bold face where `bold` is asked and it has one);
-// false when the family is not installed. Any thread, several at once.
-bool FindFontFamily(const std::string& family, bool bold, FontFile* out);
 
 }  // namespace platform::detail

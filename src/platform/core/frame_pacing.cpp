@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/core/core_parts.h"
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 #include "platform/jobs/background_jobs.h"
 
 namespace platform::detail {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/core/core_parts.h"
-#include "platform/core/local_time.h"
+#include "platform/core/port.h"
 #include "platform/harness/file_names.h"
 
 namespace platform::detail {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 #include "platform/harness/file_names.h"
 
 namespace platform::detail {

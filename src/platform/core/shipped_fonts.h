@@ -1,7 +1,7 @@
 #pragma once
 // Builds that carry their own font files instead of asking fontconfig: the browser page and the
 // Windows zip ship Debian's IPA fonts under fonts/, and their face lookup
-// (system/shipped_fonts/font_lookup.cpp) asks this table. Built everywhere: the tests hold it to what
+// (ports/shared/shipped_fonts/font_lookup.cpp) asks this table. Built everywhere: the tests hold it to what
 // fontconfig picks.
 #include <string>
 

@@ -19,8 +19,8 @@
 #include "platform/audio/wav_writer.h"
 #include "platform/core/core_parts.h"
 #include "platform/core/handle_table.h"
+#include "platform/core/port.h"
 #include "platform/core/sound_ahead.h"
-#include "platform/core/sound_system.h"
 
 namespace platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/core_parts.h"
-#include "platform/core/double_text.h"
+#include "platform/core/port.h"
 #include "platform/system.h"
 
 namespace platform {

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/core/core_parts.h"
+#include "platform/core/port.h"
 #include "platform/core/settings.h"
-#include "platform/core/system_specific.h"
 
 namespace platform {
 namespace {

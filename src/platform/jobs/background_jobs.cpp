@@ -1,5 +1,6 @@
 // The job itself, on every system. Where jobs wait and who runs them differs: a worker thread
-// (threads/background_worker.cpp) or, in the browser, only the game thread (web/background_worker.cpp).
+// (ports/shared/threads/background_worker.cpp) or, in the browser, only the game thread
+// (ports/web/background_worker.cpp).
 #include "platform/jobs/background_jobs.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 namespace platform::detail {
 
 // Called by a background thread on itself. Best effort: where it cannot be done nothing changes
-// (linux/background_priority.cpp, windows/background_priority.cpp).
+// (platform/ports/linux/background_priority.cpp, platform/ports/windows/background_priority.cpp).
 void LowerThisThreadsPriority();
 
 }  // namespace platform::detail

@@ -1,7 +1,7 @@
 #pragma once
 // What decodes a movie's next picture while the current one shows: a thread of the movie's own
-// (threads/frame_worker.cpp), or, in the page, which has no threads, the game thread's idle time
-// between frames, a few rows at a time (web/frame_worker.cpp).
+// (platform/ports/shared/threads/frame_worker.cpp), or, in the page, which has no threads, the game
+// thread's idle time between frames, a few rows at a time (platform/ports/web/frame_worker.cpp).
 #include <functional>
 #include <memory>
 #include <optional>

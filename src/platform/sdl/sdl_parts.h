@@ -1,11 +1,11 @@
 #pragma once
 // How the parts of the SDL back end meet (system.cpp, window.cpp, pacing.cpp, input_devices.cpp and
-// the per-system files in desktop/ and web/, chosen in src/CMakeLists.txt). Not for the core: what
+// the per-system files in each port's sdl/ folder, platform/ports/<port>/sdl/ or
+// platform/ports/shared/<group>/sdl/, listed in platform/ports/<port>.cmake). Not for the core: what
 // the core asks of the back end is in platform/core/backend.h.
 #include <SDL.h>
 
 #include "platform/core/backend.h"
-#include "platform/harness/input_script.h"  // what the start puts in Script() (backend.h)
 #include "platform/raster/canvas.h"
 
 namespace platform::detail {
@@ -16,7 +16,7 @@ SDL_Window* GetWindow();  // window.cpp
 // Called for every event the pump sees (the window's keys, pads coming and going, the pointer moving).
 void InputHandleEvent(const SDL_Event& event);
 // Where the window's top-left corner lies in the coordinates SDL_GetGlobalMouseState gives; one
-// file per system (desktop/, web/pointer_origin.cpp).
+// file per system (ports/shared/desktop/sdl/, ports/web/sdl/pointer_origin.cpp).
 void GlobalPointerOrigin(SDL_Window* window, int* x, int* y);
 
 // ---- the window (window.cpp, pacing.cpp) ----
@@ -29,7 +29,7 @@ void ChoosePacing(SDL_Window* window, SDL_Renderer* renderer);
 // Presents what the renderer holds, paced (PaceBeforePresent, PaceAfterPresent).
 void PresentPaced(SDL_Renderer* renderer);
 
-// ---- per system ----
+// ---- per system (a port's sdl/ folder; the rest a port provides is in platform/core/port.h) ----
 // Hints to give SDL before it starts.
 void SetSystemHints();
 // Flags the window is created with besides the settings' own.

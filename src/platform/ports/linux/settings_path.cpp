@@ -2,7 +2,7 @@
 // ~/.config when that is unset or not an absolute path (XDG says a relative one is to be ignored).
 #include <cstdlib>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

@@ -1,10 +1,10 @@
-#include "platform/core/double_text.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

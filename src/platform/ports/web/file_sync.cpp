@@ -4,7 +4,7 @@
 // file in place, so IndexedDB never holds the half-way state.
 #include <emscripten.h>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // come waits for it, and the page shows how far it has come.
 #include <emscripten.h>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 #include "platform/ports/web/web_platform.h"
 
 namespace {

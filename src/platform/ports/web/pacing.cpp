@@ -2,7 +2,7 @@
 // Asyncify unwinds the stack into the browser's event loop until an animation frame arrives.
 #include <emscripten.h>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 #include "platform/jobs/background_jobs.h"
 #include "platform/ports/web/web_platform.h"
 

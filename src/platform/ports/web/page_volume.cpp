@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 #include "platform/core/window_settings.h"
 
 // Sets the master volume (`level` 0..100, silent when `muted`) and writes it to the settings; 0 when

@@ -1,6 +1,5 @@
 // The page has no threads, and the browser holds its audio back until the page is clicked.
-#include "platform/core/sound_system.h"
-
+#include "platform/core/port.h"
 #include "platform/ports/web/web_platform.h"
 
 namespace platform::detail {

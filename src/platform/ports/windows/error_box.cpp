@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/core/local_time.h"
-
 #include <ctime>
+
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

@@ -1,7 +1,7 @@
-#include "platform/core/double_text.h"
-
 #include <charconv>
 #include <system_error>
+
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

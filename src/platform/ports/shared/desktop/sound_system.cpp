@@ -1,4 +1,4 @@
-#include "platform/core/sound_system.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

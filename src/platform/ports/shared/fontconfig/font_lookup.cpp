@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/core/font_files.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 namespace {

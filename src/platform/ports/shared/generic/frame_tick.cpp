@@ -1,5 +1,5 @@
 // The system gives no ticks of its own: the loop's timer paces.
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

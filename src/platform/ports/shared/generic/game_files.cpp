@@ -1,5 +1,5 @@
 // The game's files are all there from the start: nothing to wait for.
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

@@ -1,5 +1,5 @@
 // Other C libraries' allocators are left as they are.
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

@@ -1,5 +1,5 @@
 // The notice is on stderr, which reaches the player's terminal, the system's log or the page's console.
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

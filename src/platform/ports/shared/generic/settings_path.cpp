@@ -1,7 +1,7 @@
 // Systems without a convention of their own (Windows, the browser's page) keep the settings in the
 // folder the back end has for the player's files.
 #include "platform/core/backend.h"
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

@@ -1,5 +1,5 @@
 // What went wrong is on stderr, which reaches the player's terminal or the system's log.
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

@@ -4,7 +4,7 @@
 // threshold gives every such block back when it is freed.
 #include <malloc.h>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

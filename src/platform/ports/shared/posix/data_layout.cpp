@@ -1,4 +1,4 @@
-#include "platform/core/data_path.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

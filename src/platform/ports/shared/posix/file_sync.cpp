@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "platform/core/system_specific.h"
+#include "platform/core/port.h"
 
 namespace platform::detail {
 

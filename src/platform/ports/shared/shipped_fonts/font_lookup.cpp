@@ -1,7 +1,7 @@
 // Builds without fontconfig (the browser page, the Windows zip) ship the families' files beside the
 // game: a family is found when it is one of those files and the file is there.
 #include "platform/core/backend.h"
-#include "platform/core/font_files.h"
+#include "platform/core/port.h"
 #include "platform/core/shipped_fonts.h"
 
 namespace platform::detail {

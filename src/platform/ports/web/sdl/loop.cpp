@@ -8,7 +8,7 @@
 namespace platform::detail {
 
 // SDL would also sleep inside SDL_RenderPresent and SDL_Delay to reach the browser; the loop does
-// that in platform/system/web/pacing.cpp instead, so the only sleeps are reached by direct calls
+// that in platform/ports/web/pacing.cpp instead, so the only sleeps are reached by direct calls
 // (Asyncify then leaves indirect calls uninstrumented: see cmake/web.cmake).
 void SetSystemHints() {
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");

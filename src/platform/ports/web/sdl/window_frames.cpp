@@ -1,5 +1,5 @@
 // The page's canvas is the window: always there, and by default the page copies the frames to it
-// itself (platform/system/web/present.cpp says why).
+// itself (platform/ports/web/present.cpp says why).
 #include <SDL.h>
 
 #include "platform/sdl/sdl_parts.h"

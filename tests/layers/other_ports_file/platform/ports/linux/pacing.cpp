@@ -1,0 +1,1 @@
+// Linux's own, taken by the web port too.

@@ -1,0 +1,3 @@
+set(PELMARK_PORT_SOURCES
+    web/pacing.cpp
+    linux/pacing.cpp)

@@ -1,0 +1,2 @@
+// Draws on the page: SDL-free, so no SDL here.
+#include <SDL.h>

@@ -1,0 +1,2 @@
+// The back end's part of the port: SDL belongs here.
+#include <SDL.h>

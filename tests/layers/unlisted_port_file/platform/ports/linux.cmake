@@ -1,0 +1,2 @@
+set(PELMARK_PORT_SOURCES
+    linux/settings_path.cpp)

@@ -1,0 +1,1 @@
+// Listed by no port: no build would compile it.
