@@ -23,6 +23,8 @@ if(NOT PELMARK_WINDOWS_CONFIG)
   set(CMAKE_C_COMPILER ${_mingw}-gcc-posix)
   set(CMAKE_CXX_COMPILER ${_mingw}-g++-posix)
   set(CMAKE_RC_COMPILER ${_mingw}-windres)
+  set(CMAKE_OBJCOPY ${_mingw}-objcopy CACHE FILEPATH "")
+  set(CMAKE_STRIP ${_mingw}-strip CACHE FILEPATH "")
   set(CMAKE_AR ${_mingw}-ar CACHE FILEPATH "")
   set(CMAKE_RANLIB ${_mingw}-ranlib CACHE FILEPATH "")
   set(CMAKE_FIND_ROOT_PATH /usr/${_mingw} "${PELMARK_WINDOWS_PREFIX}")
@@ -99,15 +101,27 @@ function(pelmark_windows_zip)
   set(name "pelmark-${PROJECT_VERSION}-windows-x64")
   set(stage "${CMAKE_BINARY_DIR}/zip/${name}")
   set(zip "${CMAKE_BINARY_DIR}/${name}.zip")
+  set(symbols_stage "${CMAKE_BINARY_DIR}/symbols/${name}-symbols")
+  set(symbols_zip "${CMAKE_BINARY_DIR}/${name}-symbols.zip")
   configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in" "${CMAKE_BINARY_DIR}/README.txt" @ONLY
                  NEWLINE_STYLE CRLF)
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")
-  add_custom_command(OUTPUT "${zip}"
-    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${CMAKE_BINARY_DIR}/zip"
+  add_custom_command(OUTPUT "${zip}" "${symbols_zip}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${CMAKE_BINARY_DIR}/zip" "${CMAKE_BINARY_DIR}/symbols"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${stage}/fonts"
-    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:pelmark>" "$<TARGET_FILE:pelmark-headless>"
-            "${CMAKE_BINARY_DIR}/README.txt" "${stage}/"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${symbols_stage}"
+    # The programs ship stripped; their symbols go into a zip of their own for whoever debugs a
+    # report (as Debian's dbgsym packages do), linked to the programs by name and checksum.
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:pelmark>" "${symbols_stage}/pelmark.exe.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:pelmark-headless>"
+            "${symbols_stage}/pelmark-headless.exe.debug"
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${symbols_stage}" "${CMAKE_OBJCOPY}" --strip-all
+            --add-gnu-debuglink=pelmark.exe.debug "$<TARGET_FILE:pelmark>" "${stage}/pelmark.exe"
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${symbols_stage}" "${CMAKE_OBJCOPY}" --strip-all
+            --add-gnu-debuglink=pelmark-headless.exe.debug "$<TARGET_FILE:pelmark-headless>"
+            "${stage}/pelmark-headless.exe"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_BINARY_DIR}/README.txt" "${stage}/"
     COMMAND "${CMAKE_COMMAND}" -E copy_directory "${CMAKE_SOURCE_DIR}/assets/pic" "${stage}/pic"
     COMMAND "${CMAKE_COMMAND}" -E copy_directory "${CMAKE_SOURCE_DIR}/assets/sound" "${stage}/sound"
     COMMAND "${CMAKE_COMMAND}" -E copy ${_win_fonts} "${stage}/fonts/"
@@ -122,6 +136,9 @@ function(pelmark_windows_zip)
     COMMAND "${CMAKE_COMMAND}" -E rm -f "${zip}"
     COMMAND "${CMAKE_COMMAND}" -E chdir "${CMAKE_BINARY_DIR}/zip"
             "${CMAKE_COMMAND}" -E tar cf "${zip}" --format=zip "${name}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -f "${symbols_zip}"
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${CMAKE_BINARY_DIR}/symbols"
+            "${CMAKE_COMMAND}" -E tar cf "${symbols_zip}" --format=zip "${name}-symbols"
     DEPENDS pelmark pelmark-headless "${CMAKE_BINARY_DIR}/README.txt" ${data_files} ${_win_fonts} ${_win_font_docs}
     COMMENT "Packing ${name}.zip")
   add_custom_target(windows_zip ALL DEPENDS "${zip}")

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks the Windows programs' headers: each imports only DLLs that come with Windows itself (so the
 zip needs nothing else), has the subsystem it should (--gui: a windowed program without a console,
---console: a console program), and carries the game's icon and version information.
+--console: a console program), carries the game's icon and version information (its copyright
+too), and ships stripped: no symbol table and no debugging sections (those are in the symbols zip).
 
 Usage: pe_check.py PROGRAM.exe --gui|--console [PROGRAM.exe --gui|--console ...]"""
 import struct
@@ -26,7 +27,8 @@ class PE:
         pe = struct.unpack_from("<I", d, 0x3C)[0]
         if d[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE header")
-        machine, sections, _, _, _, opt_size, _ = struct.unpack_from("<HHIIIHH", d, pe + 4)
+        machine, sections, _, symtab, self.symbols, opt_size, _ = struct.unpack_from("<HHIIIHH", d, pe + 4)
+        strings = symtab + 18 * self.symbols
         if machine != 0x8664:
             raise ValueError(f"machine 0x{machine:x}, not x86-64")
         opt = pe + 24
@@ -35,10 +37,16 @@ class PE:
         self.subsystem = struct.unpack_from("<H", d, opt + 68)[0]
         self.dirs = [struct.unpack_from("<II", d, opt + 112 + 8 * i) for i in range(16)]
         self.sections = []
+        self.section_names = []
         for i in range(sections):
             s = opt + opt_size + 40 * i
             vsize, va, rawsize, rawptr = struct.unpack_from("<IIII", d, s + 8)
             self.sections.append((va, max(vsize, rawsize), rawptr))
+            name = d[s:s + 8].rstrip(b"\0")
+            if name.startswith(b"/") and symtab:  # a long name, kept in the string table
+                at = strings + int(name[1:])
+                name = d[at:d.index(b"\0", at)]
+            self.section_names.append(name.decode("ascii", "replace"))
 
     def offset(self, rva):
         for va, size, raw in self.sections:
@@ -86,6 +94,11 @@ def check(path, kind):
             problems.append(f"{path} has no {what} resource")
     if "Pelmark!".encode("utf-16-le") not in pe.data:
         problems.append(f"{path}: the version information does not name Pelmark!")
+    if "LegalCopyright".encode("utf-16-le") not in pe.data:
+        problems.append(f"{path}: the version information has no LegalCopyright")
+    debug = [n for n in pe.section_names if n.startswith(".debug")]
+    if pe.symbols or debug:
+        problems.append(f"{path} is not stripped: {pe.symbols} symbols, sections {', '.join(debug) or 'none'}")
     return problems
 
 

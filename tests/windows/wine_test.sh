@@ -12,8 +12,11 @@
 #     remembered in the player's profile, the session is recorded, and closing the window through the
 #     window manager protocol ends it with exit code 0; started again it keeps the size the player
 #     left and plays the recording back, writing a trace;
-#  4. without any data the programs say where they looked (stderr, and pelmark.exe a box) and run on;
-#  5. the installer run silently installs the programs, a Start-menu shortcut and an uninstall entry,
+#     a third game opened while the second runs opens beside it, not exactly over it;
+#  4. without any data the programs say where they looked, each folder once (stderr, and pelmark.exe a
+#     box), and run on, the window's caption saying that the pictures are missing;
+#  5. the installer run silently installs the programs, a Start-menu shortcut, an uninstall entry with
+#     its size and the .replay file type,
 #     the installed game runs, and the uninstaller run silently leaves no program file behind and the
 #     player's settings in place.
 #
@@ -73,7 +76,16 @@ for f in pelmark.exe pelmark-headless.exe README.txt pic/back.png sound fonts/ip
 done
 /usr/bin/python3 "$HERE/pe_check.py" "$GAME_DIR/pelmark.exe" --gui "$GAME_DIR/pelmark-headless.exe" --console ||
   fail "the programs' headers"
-echo "wine-test: zip contents, imports, subsystems and resources are as expected"
+# The symbols the shipped programs were stripped of, beside the zip, each naming its program.
+SYMBOLS_ZIP=${ZIP%.zip}-symbols.zip
+[[ -f $SYMBOLS_ZIP ]] || fail "no symbols zip beside the zip ($SYMBOLS_ZIP)"
+mkdir "$TMP/symbols"
+(cd "$TMP/symbols" && cmake -E tar xf "$SYMBOLS_ZIP")
+for f in pelmark.exe pelmark-headless.exe; do
+  [[ -n $(find "$TMP/symbols" -name "$f.debug" -size +1k) ]] || fail "the symbols zip has no $f.debug"
+  grep -q "$f.debug" "$GAME_DIR/$f" || fail "$f does not name its symbols file"
+done
+echo "wine-test: zip contents, imports, subsystems and resources are as expected; programs stripped, symbols beside"
 
 # wine's first start sets the prefix up; done once here so the runs below time only the game. wine
 # names the player's profile after $USER then, and keeps that name.
@@ -179,6 +191,28 @@ echo "wine-test: F12's screenshot and the settings are in the profile of $PLAYER
 
 start_game "second start" --replay "../記録 Café.rep" --trace "../再生 Café.jsonl"
 size_is "$WINDOW" 600x800 || fail "the second start did not keep the player's 600x800: $(window_size "$WINDOW")"
+# Another game while this one is open opens beside it, not exactly over it.
+FIRST=$WINDOW
+(cd "$TMP/elsewhere" && exec "$WINE" "$GAME_DIR/pelmark.exe" 2>"$TMP/other-stderr.txt") &
+OTHER_PID=$!
+window_position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([0-9-]*,[0-9-]*\).*/\1/p'; }
+other_window() {
+  local w level
+  ended "$OTHER_PID" && { cat "$TMP/other-stderr.txt" >&2; fail "the other game ended"; }
+  for w in $(xdotool search --onlyvisible --name '^Pelmark!$' 2>/dev/null); do
+    [[ $w == "$FIRST" ]] && continue
+    level=$(window_brightness "$w" 2>/dev/null) || level=0
+    ((level > 3)) && OTHER=$w && return 0
+  done
+  return 1
+}
+wait_until 300 "the other game's window" other_window || fail "no window for the other game"
+[[ $(window_position "$OTHER") != "$(window_position "$FIRST")" ]] ||
+  fail "two games opened exactly on top of each other at $(window_position "$FIRST")"
+echo "wine-test: a second game opens at $(window_position "$OTHER"), the first is at $(window_position "$FIRST")"
+/usr/bin/python3 "$ROOT/tests/smoke/close_window.py" "$OTHER"
+wait_until 60 "the other game ends when its window is closed" ended "$OTHER_PID" || fail "the other game did not end"
+wait "$OTHER_PID" || fail "the other game ended with an error: $(cat "$TMP/other-stderr.txt")"
 close_game "second start"
 [[ -s "$TMP/再生 Café.jsonl" ]] || fail "the replay's trace was not written to 再生 Café.jsonl"
 echo "wine-test: the player's window size kept at 150 %; the recording played back with a trace"
@@ -195,22 +229,28 @@ grep -q "none of the game's pictures were found" "$TMP/nodata.txt" && grep -q '�
 # game, which runs on.
 mkdir "$TMP/alone"
 cp "$GAME_DIR/pelmark.exe" "$TMP/alone/"
-GAME_EXE=$TMP/alone/pelmark.exe start_game "without data"
-BOX=$WINDOW
+(cd "$TMP/alone" && exec "$WINE" "$TMP/alone/pelmark.exe" 2>"$GAME_ERR_FILE") &
+GAME_PID=$!
+wait_game_window 300 '^Pelmark!$' || fail "no box named Pelmark! (without data)"
+BOX=$GAME_WINDOW
 grep -q "none of the game's pictures were found" "$GAME_ERR_FILE" || fail "pelmark.exe without data said nothing on stderr"
+# Started from its own folder, that folder is where it looked first and the current one: said once.
+folders=$(grep -c 'alone' "$GAME_ERR_FILE" || true)
+[[ $folders == 1 ]] || fail "pelmark.exe without data named its folder $folders times: $(cat "$GAME_ERR_FILE")"
 /usr/bin/python3 "$ROOT/tests/smoke/close_window.py" "$BOX"
-# Without pictures the game's window stays black: it is the one of the size the player left above.
+# Without pictures the game's window stays black: it is the one of the size the player left above, and
+# its caption says what is missing.
 game_window_after_box() {
   local w
   ended "$GAME_PID" && { cat "$GAME_ERR_FILE" >&2; fail "pelmark.exe without data ended"; }
-  for w in $(xdotool search --onlyvisible --name '^Pelmark!$' 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --name '^Pelmark! \(no pictures found\)$' 2>/dev/null); do
     [[ $w != "$BOX" ]] && size_is "$w" 600x800 && WINDOW=$w && return 0
   done
   return 1
 }
 wait_until 120 "the game's window after the box" game_window_after_box || fail "no game window after the box"
 close_game "without data"
-echo "wine-test: without data both programs say where they looked, pelmark.exe in a box too, and run on"
+echo "wine-test: without data both programs say where they looked, once each, pelmark.exe in a box and its caption too, and run on"
 
 # ---- 5. the installer ----
 INSTALLED="$PROFILE/AppData/Local/Programs/Pelmark"
@@ -221,9 +261,14 @@ done
 [[ -f "$PROFILE/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pelmark!.lnk" ]] || fail "no Start-menu shortcut"
 "$WINE" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmark' >"$TMP/uninstall-entry.txt" 2>&1 ||
   fail "no uninstall entry"
-for value in DisplayName DisplayVersion DisplayIcon UninstallString; do
+for value in DisplayName DisplayVersion DisplayIcon UninstallString EstimatedSize; do
   grep -q "$value" "$TMP/uninstall-entry.txt" || fail "the uninstall entry has no $value"
 done
+# A replay opens in the game.
+"$WINE" reg query 'HKCU\Software\Classes\Pelmark.Replay\shell\open\command' >"$TMP/replay-open.txt" 2>&1 ||
+  fail "the installer registered no way to open a replay"
+grep -q -- '--replay' "$TMP/replay-open.txt" || fail "a replay does not open with --replay: $(cat "$TMP/replay-open.txt")"
+"$WINE" reg query 'HKCU\Software\Classes\.replay' | grep -q 'Pelmark.Replay' || fail ".replay is not Pelmark's"
 (cd "$TMP/elsewhere" && timeout 300 "$WINE" "$INSTALLED/pelmark-headless.exe" --frames 300 --seed 3 \
   --trace ../installed.jsonl --trace-ops draw_image) || fail "the installed game did not run"
 grep -q draw_image "$TMP/installed.jsonl" || fail "the installed game drew nothing"
@@ -233,6 +278,7 @@ left=$( (find "$INSTALLED" -type f 2>/dev/null || true) | head -n 5)
 [[ ! -e "$PROFILE/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pelmark!.lnk" ]] || fail "the shortcut is still there"
 "$WINE" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmark' >/dev/null 2>&1 &&
   fail "the uninstall entry is still there"
+"$WINE" reg query 'HKCU\Software\Classes\Pelmark.Replay' >/dev/null 2>&1 && fail "the replay file type is still there"
 [[ -f $USER_DATA/settings.ini ]] && screenshot_taken || fail "the uninstaller took the player's settings or screenshots"
 echo "wine-test: installed, run and uninstalled silently; the player's settings and screenshots stay"
 echo "wine-test: all passed"

@@ -48,6 +48,7 @@ const std::string& ExecutableDir();
 inline constexpr int kGameWidth = 480;
 inline constexpr int kGameHeight = 640;
 // What the window opens with: the game's choices and the player's remembered settings.
+inline constexpr int kWindowSlotStep = 32;
 struct WindowSettings {
     std::string caption = "Pelmark!";
     int screenW = kGameWidth;  // the back buffer
@@ -55,11 +56,12 @@ struct WindowSettings {
     int windowW = kGameWidth;  // the window, when windowed
     int windowH = kGameHeight;
     bool windowed = true;  // else fullscreen on the desktop
+    int slot = 0;          // other game windows open already: this one opens that many steps off the centre
 };
-// Opens the window, centred and resizable, at least a quarter of the back buffer each way. Headless,
-// that is all, and the window stays hidden. The real game also gets what shows the back buffer in
-// the window, scaled; the window is shown and the pacing chosen (UseVsync). "" on success, else what
-// failed; the core then calls CloseWindow.
+// Opens the window, centred (moved kWindowSlotStep px right and down for each `slot`) and resizable, at least
+// a quarter of the back buffer each way. Headless, that is all, and the window stays hidden. The real game
+// also gets what shows the back buffer in the window, scaled; the window is shown and the pacing chosen
+// (UseVsync). "" on success, else what failed; the core then calls CloseWindow.
 std::string OpenWindow(const WindowSettings& settings, bool headless);
 // Closes whatever OpenWindow opened; nothing when no window is open.
 void CloseWindow();

@@ -76,11 +76,23 @@ std::string ResolveDataPath(const char* file) {
 
 std::string NoPicturesNotice() {
     if (!DataFilesIn("pic", ".png").empty()) return {};
+    namespace fs = std::filesystem;
     std::string notice = "none of the game's pictures were found; it looked for a folder pic with them in:";
+    // Each folder once, as a player would write it: the program's own folder is often the current
+    // one too, once with a trailing separator and once without.
+    std::vector<std::string> shown;
     for (const std::string& dir : DataDirectories()) {
         std::error_code error;
+        fs::path where = dir.empty() ? fs::current_path(error) : FilePath(dir);
+        const fs::path absolute = fs::absolute(where, error);
+        if (!error) where = absolute;
+        where = where.lexically_normal();
+        if (!where.has_filename() && where.has_relative_path()) where = where.parent_path();
+        std::string name = Utf8Path(where);
+        if (std::find(shown.begin(), shown.end(), name) != shown.end()) continue;
         notice += "\n  ";
-        notice += dir.empty() ? Utf8Path(std::filesystem::current_path(error)) : dir;
+        notice += name;
+        shown.push_back(std::move(name));
     }
     return notice;
 }

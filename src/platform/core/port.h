@@ -56,6 +56,10 @@ bool AllGameFilesPresent();
 // While some are missing and a new scene is due: shows the player how far they have come and gives
 // the system a moment (the page: a progress bar over the game, and the browser its turn).
 void WaitForGameFiles();
+// How many of this user's game windows are open already, counting this one's place among them from
+// now until the program ends: a second window opens beside the first, not exactly over it. 0 where the
+// system places windows itself or runs one game at a time.
+int TakeWindowSlot();
 // Where the remembered settings live; "" when the player has no such place.
 std::string SettingsPath();
 // Makes the written contents of `file` reach the disk before a rename points the name at them;

@@ -119,7 +119,11 @@ int Start() {
         // The game still runs, as it does for any file that is missing, but a player looking at a
         // black window should know why.
         std::fprintf(stderr, "pelmark: %s\n", notice.c_str());
-        if (!s.headless) detail::ShowMissingData(notice);
+        if (!s.headless) {
+            detail::ShowMissingData(notice);
+            // After the box the window stays black: its caption keeps saying why.
+            detail::MarkPicturesMissing();
+        }
     }
     detail::SetMasterVolume(100);
     error = detail::OpenGameWindow(s.headless, options);

@@ -91,8 +91,14 @@ std::string OpenGameWindow(bool headless, const StartOptions& options) {
         w.settings.windowH = std::clamp(static_cast<int>(std::lround(w.settings.windowH * scale)),
                                         kMinWindowSide, kMaxWindowSide);
     }
+    if (!headless) w.settings.slot = TakeWindowSlot();
     w.open = true;
     return OpenWindow(w.settings, headless);
+}
+
+void MarkPicturesMissing() {
+    W().settings.caption += " (no pictures found)";
+    ShowWindowCaption(W().settings.caption);
 }
 
 void CloseGameWindow() {

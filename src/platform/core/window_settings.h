@@ -11,6 +11,8 @@ namespace platform::detail {
 // end open the window. "" on success, else what failed (the caller then calls CloseGameWindow).
 std::string OpenGameWindow(bool headless, const StartOptions& options);
 void CloseGameWindow();
+// No picture of the game was found: the window's caption says so for as long as it is open.
+void MarkPicturesMissing();
 // Writes the settings back if the player changed them in play.
 void SaveWindowSettings();
 // The player set the master volume in play (the page's slider): heard at once, and remembered at

@@ -21,7 +21,8 @@ set(PELMARK_PORT_SOURCES
     shared/generic/frame_tick.cpp
     shared/generic/start_failure.cpp
     shared/generic/missing_data.cpp
-    shared/generic/game_files.cpp)
+    shared/generic/game_files.cpp
+    shared/generic/window_slot.cpp)
 include(CheckSymbolExists)
 check_symbol_exists(__GLIBC__ "stdlib.h" PELMARK_HAVE_GLIBC)
 if(PELMARK_HAVE_GLIBC)

@@ -23,7 +23,8 @@ set(PELMARK_PORT_SOURCES
     shared/generic/memory_tuning.cpp
     shared/generic/settings_path.cpp
     shared/generic/start_failure.cpp
-    shared/generic/missing_data.cpp)
+    shared/generic/missing_data.cpp
+    shared/generic/window_slot.cpp)
 set(PELMARK_PORT_LIBS "")
 
 # The back end in a page: the page shows the frames, the browser has the loop's sleeps, and the

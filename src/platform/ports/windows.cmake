@@ -10,6 +10,7 @@ set(PELMARK_PORT_SOURCES
     windows/error_box.cpp
     windows/file_sync.cpp
     windows/local_time.cpp
+    windows/window_slot.cpp
     shared/desktop/double_text.cpp
     shared/desktop/sound_system.cpp
     shared/shipped_fonts/font_lookup.cpp

@@ -1,6 +1,7 @@
 // The window and the renderer that shows the back buffer in it. What the window opens with, and
 // what of it is remembered, is the core's (core/window_settings.cpp).
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/backend.h"
@@ -53,8 +54,16 @@ std::string OpenWindow(const WindowSettings& settings, bool headless) {
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SystemWindowFlags();
     if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                settings.windowW, settings.windowH, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect usable;
+    if (settings.slot > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const int step = kWindowSlotStep * settings.slot;
+        x = usable.x +
+            std::max(0, std::min((usable.w - settings.windowW) / 2 + step, usable.w - settings.windowW));
+        y = usable.y +
+            std::max(0, std::min((usable.h - settings.windowH) / 2 + step, usable.h - settings.windowH));
+    }
+    w.window = SDL_CreateWindow(settings.caption.c_str(), x, y, settings.windowW, settings.windowH, flags);
     if (w.window == nullptr) return std::string("cannot open the window (") + SDL_GetError() + ")";
     SDL_SetWindowMinimumSize(w.window, settings.screenW / 4, settings.screenH / 4);
     if (headless) return "";
