@@ -5,7 +5,9 @@ import numpy as np
 
 from audio import SR, chirp, exp_decay, fft_filter, master, noise, ogg_bytes
 
-Q_MUSIC = 2
+# oggenc quality 0 (about 64 kbit/s for these tracks): a third smaller than 2, which a phone's network
+# feels. Lengths and loop points are counted in samples and stay exactly as they were.
+Q_MUSIC = 0
 MAJOR = [0, 2, 4, 5, 7, 9, 11]
 MINOR = [0, 2, 3, 5, 7, 8, 10]
 
