@@ -44,10 +44,12 @@ deps_all_built() {
 
 # ---------------------------------------------------------------------------------------------
 # Sources: a private apt configuration with deb-src lines made from the system's Debian entries,
-# so the system's apt set-up is left untouched.
+# so the system's apt set-up is left untouched. It is used whatever APT_CONFIG the environment holds
+# (another configuration has no deb-src entries of ours).
 # ---------------------------------------------------------------------------------------------
 setup_apt() {
   APTDIR=$WORK/apt
+  [[ ${APT_CONFIG:-} != "$APTDIR/apt.conf" || ! -f $APTDIR/apt.conf ]] || return 0
   mkdir -p "$APTDIR/sources.list.d" "$APTDIR/lists/partial" "$APTDIR/cache/archives/partial" \
     "$APTDIR/state" "$APTDIR/preferences.d"
   : >"$APTDIR/sources.list"
@@ -92,7 +94,7 @@ fetch_source() {
   local pkg=$1 dir
   dir=$(find "$WORK/src/$pkg" -maxdepth 2 -name ".pelmark-source-$pkg" -printf '%h\n' 2>/dev/null | head -n1)
   if [[ -n $dir ]]; then echo "$dir"; return; fi
-  [[ -n "${APT_CONFIG:-}" ]] || setup_apt
+  setup_apt
   mkdir -p "$WORK/src/$pkg"
   log "fetching the Debian source of $pkg"
   (cd "$WORK/src/$pkg" && apt-get source -qq "$pkg" >&2)
@@ -196,6 +198,8 @@ build_libvorbis() {
 deps_run_recipes() {  # package...
   local p
   mkdir -p "$PREFIX/stamps" "$PREFIX/share/licenses" "$WORK"
+  # Here, not in fetch_source: that runs in a subshell, which would set it up again for every package.
+  setup_apt
   for p in "$@"; do
     if is_built "$p"; then
       log "$p already in $PREFIX"
