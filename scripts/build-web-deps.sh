@@ -5,7 +5,7 @@
 #   scripts/build-web-deps.sh            # builds what is missing, reuses what is there
 #   PELMARK_WEB_PREFIX=DIR ...           # where they are installed (default ~/.cache/pelmark-web-deps)
 #   PELMARK_WEB_DEPS_BUILD=DIR ...       # scratch folder (default build-web-deps/ in the source tree)
-#   PELMARK_WEB_JOBS=N ...               # parallel compile jobs (default 2)
+#   PELMARK_WEB_JOBS=N ...               # parallel compile jobs (default PELMARK_JOBS, or all cores)
 #   PELMARK_WEB_FORCE=1 ...              # rebuild everything
 #
 # Needs Debian's emscripten and dpkg-dev (apt-get install emscripten dpkg-dev). The sources come through a
@@ -13,11 +13,12 @@
 # system's apt set-up is left untouched. Emscripten's own "ports" (-sUSE_SDL=2 and friends) download
 # from the internet and are not used.
 set -euo pipefail
+(($# == 0)) || { echo "usage: scripts/build-web-deps.sh (no arguments; see the variables above)" >&2; exit 2; }
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PREFIX=${PELMARK_WEB_PREFIX:-$HOME/.cache/pelmark-web-deps}
 WORK=${PELMARK_WEB_DEPS_BUILD:-$ROOT/build-web-deps}
-JOBS=${PELMARK_WEB_JOBS:-2}
+JOBS=${PELMARK_WEB_JOBS:-${PELMARK_JOBS:-$(nproc)}}
 # Bump when the way a library is configured changes, so existing prefixes get rebuilt.
 RECIPE=1
 
