@@ -28,6 +28,9 @@ PACKAGES=(libsdl2 libsdl2-image libsdl2-ttf freetype libogg libvorbis giflib)
 # The machine's node may not be Debian's; emscripten's tools find their modules here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export EMCC_SKIP_SANITY_CHECK=1
+# Debian's emcc runs the python3 first on the PATH; a version manager's shim there costs a few tenths
+# of a second a call (and runs another Python), thousands of times in a build.
+export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 
 DEPS_TAG=web-deps
 DEPS_FORCE=${PELMARK_WEB_FORCE:-}
@@ -58,5 +61,6 @@ build_giflib() {
   build_giflib_with emcc emar $CFLAGS_WEB
 }
 
-# Order matters: SDL2 before its add-ons, freetype before SDL2_ttf, libogg before libvorbis.
-deps_run_recipes libsdl2 libsdl2-image freetype libsdl2-ttf libogg libvorbis giflib
+# Order matters: SDL2 before its add-ons, freetype before SDL2_ttf, libogg before libvorbis; the
+# four chains build side by side.
+deps_run_recipes libsdl2,libsdl2-image freetype libogg,libvorbis giflib -- libsdl2-ttf

@@ -53,5 +53,6 @@ build_giflib() {
   build_giflib_with "$HOST-gcc-posix" "$HOST-ar" $CFLAGS_WIN
 }
 
-# Order matters: SDL2 before its add-ons, freetype before SDL2_ttf, libogg before libvorbis.
-deps_run_recipes libsdl2 libsdl2-image freetype libsdl2-ttf libogg libvorbis giflib
+# Order matters: SDL2 before its add-ons, freetype before SDL2_ttf, libogg before libvorbis; the
+# four chains build side by side.
+deps_run_recipes libsdl2,libsdl2-image freetype libogg,libvorbis giflib -- libsdl2-ttf
