@@ -23,6 +23,9 @@ export PELMARK_WEB_JOBS=$JOBS
 # The machine's node may not be Debian's; emscripten's tools find their modules here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export EMCC_SKIP_SANITY_CHECK=1
+# Debian's emcc runs the python3 first on the PATH; a version manager's shim there costs a few tenths
+# of a second a call (and runs another Python), thousands of times in a build.
+export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 
 case $#:${1:-} in
   0:) ;;
