@@ -56,4 +56,8 @@ cd "$ROOT/tests/web"
 if [[ ! -d node_modules/puppeteer-core ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
-node web_test.js "$PELMARK_WEB_BUILD"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+node web_test.js "$PELMARK_WEB_BUILD" | tee "$log"
+# Every group left out by PELMARK_WEB_ONLY is skipped, not failed: a run in which no check passed fails.
+grep -Eq '^[1-9][0-9]* passed, ' "$log" || { echo "test-web: no check ran" >&2; exit 1; }
