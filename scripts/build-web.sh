@@ -7,33 +7,34 @@
 # yet (scripts/build-web-deps.sh, about ten minutes once; reused after that).
 #
 #   scripts/build-web.sh [--install-packages]
-#     --install-packages   apt-get install what the build needs (emscripten, dpkg-dev, the IPA fonts,
-#                          fontTools to cut the fonts down)
+#     --install-packages   install what the build and its test need (scripts/install-deps.sh web)
 #   PELMARK_WEB_BUILD=DIR    build folder (default build-web/)
 #   PELMARK_WEB_PREFIX=DIR   the libraries' prefix (default ~/.cache/pelmark-web-deps)
-#   PELMARK_WEB_JOBS=N       parallel jobs (default 2)
+#   PELMARK_WEB_JOBS=N       parallel jobs (default PELMARK_JOBS, or all cores)
 #
 # Play: node tests/web/serve.js build-web 8080, then open http://127.0.0.1:8080/pelmark.html
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${PELMARK_WEB_BUILD:-$ROOT/build-web}
-JOBS=${PELMARK_WEB_JOBS:-2}
+JOBS=${PELMARK_WEB_JOBS:-${PELMARK_JOBS:-$(nproc)}}
 export PELMARK_WEB_PREFIX=${PELMARK_WEB_PREFIX:-$HOME/.cache/pelmark-web-deps}
 export PELMARK_WEB_JOBS=$JOBS
 # The machine's node may not be Debian's; emscripten's tools find their modules here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export EMCC_SKIP_SANITY_CHECK=1
+# Debian's emcc runs the python3 first on the PATH; a version manager's shim there costs a few tenths
+# of a second a call (and runs another Python), thousands of times in a build.
+export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 
-PACKAGES=(emscripten dpkg-dev cmake fonts-ipafont-gothic fonts-ipafont-mincho python3-fonttools)
-if [[ ${1:-} == --install-packages ]]; then
-  # shellcheck source=scripts/lib/packages.sh
-  source "$ROOT/scripts/lib/packages.sh"
-  install_missing_packages "${PACKAGES[@]}"
-fi
+case $#:${1:-} in
+  0:) ;;
+  1:--install-packages) "$ROOT/scripts/install-deps.sh" web ;;
+  *) echo "usage: scripts/build-web.sh [--install-packages]" >&2; exit 2 ;;
+esac
 for tool in emcc emcmake cmake; do
   command -v "$tool" >/dev/null ||
-    { echo "build-web: $tool not found; apt-get install ${PACKAGES[*]} (or pass --install-packages)" >&2; exit 1; }
+    { echo "build-web: $tool not found; run scripts/install-deps.sh web (or pass --install-packages)" >&2; exit 1; }
 done
 
 "$ROOT/scripts/build-web-deps.sh"

@@ -6,17 +6,18 @@
 #   scripts/build-windows-deps.sh          # builds what is missing, reuses what is there
 #   PELMARK_WINDOWS_PREFIX=DIR ...         # where they are installed (default ~/.cache/pelmark-windows-deps)
 #   PELMARK_WINDOWS_DEPS_BUILD=DIR ...     # scratch folder (default build-windows-deps/ in the source tree)
-#   PELMARK_WINDOWS_JOBS=N ...             # parallel compile jobs (default 2)
+#   PELMARK_WINDOWS_JOBS=N ...             # parallel compile jobs (default PELMARK_JOBS, or all cores)
 #   PELMARK_WINDOWS_FORCE=1 ...            # rebuild everything
 #
 # Needs g++-mingw-w64-x86-64-posix and dpkg-dev. The compilers and the CMake toolchain are the ones
 # the game itself is built with (cmake/windows.cmake).
 set -euo pipefail
+(($# == 0)) || { echo "usage: scripts/build-windows-deps.sh (no arguments; see the variables above)" >&2; exit 2; }
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PREFIX=${PELMARK_WINDOWS_PREFIX:-$HOME/.cache/pelmark-windows-deps}
 WORK=${PELMARK_WINDOWS_DEPS_BUILD:-$ROOT/build-windows-deps}
-JOBS=${PELMARK_WINDOWS_JOBS:-2}
+JOBS=${PELMARK_WINDOWS_JOBS:-${PELMARK_JOBS:-$(nproc)}}
 # Bump when the way a library is configured changes, so existing prefixes get rebuilt.
 RECIPE=1
 
@@ -52,5 +53,6 @@ build_giflib() {
   build_giflib_with "$HOST-gcc-posix" "$HOST-ar" $CFLAGS_WIN
 }
 
-# Order matters: SDL2 before its add-ons, freetype before SDL2_ttf, libogg before libvorbis.
-deps_run_recipes libsdl2 libsdl2-image freetype libsdl2-ttf libogg libvorbis giflib
+# Order matters: SDL2 before its add-ons, freetype before SDL2_ttf, libogg before libvorbis; the
+# four chains build side by side.
+deps_run_recipes libsdl2,libsdl2-image freetype libogg,libvorbis giflib -- libsdl2-ttf

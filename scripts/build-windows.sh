@@ -9,32 +9,26 @@
 # reused from ~/.cache afterwards).
 #
 #   scripts/build-windows.sh [--install-packages]
-#     --install-packages   apt-get install what the build needs (the MinGW-w64 compilers, dpkg-dev,
-#                          the IPA fonts, NSIS)
+#     --install-packages   install what the build and its test need (scripts/install-deps.sh windows)
 #   PELMARK_WINDOWS_BUILD=DIR    build folder (default build-windows/)
 #   PELMARK_WINDOWS_PREFIX=DIR   the libraries' prefix (default ~/.cache/pelmark-windows-deps)
-#   PELMARK_WINDOWS_JOBS=N       parallel jobs (default 2)
+#   PELMARK_WINDOWS_JOBS=N       parallel jobs (default PELMARK_JOBS, or all cores)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${PELMARK_WINDOWS_BUILD:-$ROOT/build-windows}
-JOBS=${PELMARK_WINDOWS_JOBS:-2}
+JOBS=${PELMARK_WINDOWS_JOBS:-${PELMARK_JOBS:-$(nproc)}}
 export PELMARK_WINDOWS_PREFIX=${PELMARK_WINDOWS_PREFIX:-$HOME/.cache/pelmark-windows-deps}
 export PELMARK_WINDOWS_JOBS=$JOBS
 
-PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  dpkg-dev cmake python3 fonts-ipafont-gothic fonts-ipafont-mincho nsis)
-if [[ ${1:-} == --install-packages ]]; then
-  # shellcheck source=scripts/lib/packages.sh
-  source "$ROOT/scripts/lib/packages.sh"
-  install_missing_packages "${PACKAGES[@]}"
-elif [[ -n ${1:-} ]]; then
-  echo "usage: scripts/build-windows.sh [--install-packages]" >&2
-  exit 2
-fi
+case $#:${1:-} in
+  0:) ;;
+  1:--install-packages) "$ROOT/scripts/install-deps.sh" windows ;;
+  *) echo "usage: scripts/build-windows.sh [--install-packages]" >&2; exit 2 ;;
+esac
 for tool in x86_64-w64-mingw32-g++-posix cmake python3 makensis; do
   command -v "$tool" >/dev/null ||
-    { echo "build-windows: $tool not found; apt-get install ${PACKAGES[*]} (or pass --install-packages)" >&2; exit 1; }
+    { echo "build-windows: $tool not found; run scripts/install-deps.sh windows (or pass --install-packages)" >&2; exit 1; }
 done
 
 "$ROOT/scripts/build-windows-deps.sh"

@@ -4,9 +4,12 @@
 # assets/), checked by lintian (no error, no warning), installed with apt-get, played from a folder
 # that holds none of its data (the real window under Xvfb, then the headless runner), and purged,
 # leaving no file behind. Needs root (apt-get). Builds into build-deb/.
+# Usage: scripts/ci-package.sh   (PELMARK_JOBS=N: parallel jobs of the package build, default all cores)
 set -eu
 cd "$(dirname "$0")/.."
+[ $# -eq 0 ] || { echo "usage: scripts/ci-package.sh (no arguments)" >&2; exit 2; }
 ROOT=$(pwd)
+JOBS=${PELMARK_JOBS:-$(nproc)}
 export DEBIAN_FRONTEND=noninteractive
 APT="apt-get -y -qq -o DPkg::Lock::Timeout=600"
 say() { echo "ci-package: $*"; }
@@ -15,11 +18,9 @@ fail() {
   exit 1
 }
 
-# What building, checking and playing need; the build dependencies come from debian/control.
-apt-get update -qq
-$APT install --no-install-recommends dpkg-dev debhelper lintian appstream man-db \
-  xvfb xauth x11-utils xdotool python3 >/dev/null
-$APT build-dep --no-install-recommends ./ >/dev/null
+# What building, checking and playing need (scripts/packages/package.txt and debian/control's
+# Build-Depends).
+scripts/install-deps.sh package
 
 VERSION=$(dpkg-parsechangelog -l debian/changelog -SVersion)
 ARCH=$(dpkg-architecture -qDEB_HOST_ARCH)
@@ -34,7 +35,7 @@ git -C "$ROOT" archive --format=tar HEAD | tar -x -C "$SRC"
 
 say "dpkg-buildpackage -us -uc -b in $SRC (log: $WORK/build.log)"
 START=$(date +%s)
-if ! (cd "$SRC" && dpkg-buildpackage -us -uc -b -J"$(nproc)") >"$WORK/build.log" 2>&1; then
+if ! (cd "$SRC" && dpkg-buildpackage -us -uc -b -J"$JOBS") >"$WORK/build.log" 2>&1; then
   tail -n 60 "$WORK/build.log"
   fail "dpkg-buildpackage"
 fi

@@ -6,9 +6,15 @@
 # fuzzer finds is written to tests/fuzz/regressions/<target>/ (replayed by ctest in every build)
 # and the script exits 1.
 # The inputs tried follow a fixed seed (PELMARK_FUZZ_SEED, default 1), so a run is repeatable.
+# The targets run side by side, as many at once as there are jobs (PELMARK_JOBS, default all cores).
 # Usage: scripts/fuzz.sh [seconds-per-target]
 set -eu
+case ${1:-60} in
+  '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [seconds-per-target]" >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "usage: scripts/fuzz.sh [seconds-per-target]" >&2; exit 2; }
 SECONDS_EACH=${1:-60}
+JOBS=${PELMARK_JOBS:-$(nproc)}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-fuzz
 CC=${CC_FUZZ:-clang-14}
@@ -20,7 +26,7 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CC" -
   -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DPELMARK_FUZZ=ON -DPELMARK_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log"; exit 1; }
-cmake --build "$BUILD" -j2 --target fuzz_gif fuzz_input_script fuzz_ogg fuzz_picture
+cmake --build "$BUILD" -j"$JOBS" --target fuzz_gif fuzz_input_script fuzz_ogg fuzz_picture
 
 # Seed corpora.
 CORPUS=$BUILD/corpus
@@ -76,8 +82,9 @@ im.convert("RGB").save(out + "/rgb.bmp")
 im.convert("P").save(out + "/palette.bmp")
 PY
 
-STATUS=0
-for target in gif input_script ogg picture; do
+# One target: fuzzes it, writes its report to $BUILD/fuzz-<target>.report and exits 1 on a fault.
+fuzz_one() {  # target
+  target=$1
   case $target in
     gif) MAXLEN=4096 ;;
     input_script) MAXLEN=4096 ;;
@@ -85,21 +92,40 @@ for target in gif input_script ogg picture; do
     picture) MAXLEN=65536 ;;
   esac
   ARTIFACTS=$ROOT/tests/fuzz/regressions/$target/
+  REPORT=$BUILD/fuzz-$target.report
   mkdir -p "$ARTIFACTS" "$BUILD/found/$target"
   BEFORE=$(ls "$ARTIFACTS" | wc -l)
-  echo "fuzz: $target for $SECONDS_EACH s"
+  echo "fuzz: $target for $SECONDS_EACH s" >"$REPORT"
+  FAULT=0
   # The corpus grown by this run goes to found/ so the seeds stay as made.
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp \
       "$BUILD/tests/fuzz/fuzz_$target" "$BUILD/found/$target" "$CORPUS/$target" "$ARTIFACTS" \
       -max_total_time="$SECONDS_EACH" -seed="${PELMARK_FUZZ_SEED:-1}" -max_len=$MAXLEN -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$ARTIFACTS" -print_final_stats=1 >"$BUILD/fuzz-$target.log" 2>&1; then
-    STATUS=1
-    echo "fuzz: $target FOUND A FAULT (see $BUILD/fuzz-$target.log):"
-    grep -E "ERROR|SUMMARY|Test unit written" "$BUILD/fuzz-$target.log" | head -n 10
+    FAULT=1
+    echo "fuzz: $target FOUND A FAULT (see $BUILD/fuzz-$target.log):" >>"$REPORT"
+    grep -E "ERROR|SUMMARY|Test unit written" "$BUILD/fuzz-$target.log" | head -n 10 >>"$REPORT"
   fi
-  grep -E "stat::number_of_executed_units|cov:" "$BUILD/fuzz-$target.log" | tail -n 2
+  grep -E "stat::number_of_executed_units|cov:" "$BUILD/fuzz-$target.log" | tail -n 2 >>"$REPORT"
   AFTER=$(ls "$ARTIFACTS" | wc -l)
-  [ "$AFTER" = "$BEFORE" ] || { echo "fuzz: new inputs kept in $ARTIFACTS"; STATUS=1; }
+  [ "$AFTER" = "$BEFORE" ] || { echo "fuzz: new inputs kept in $ARTIFACTS" >>"$REPORT"; FAULT=1; }
+  return $FAULT
+}
+
+# Side by side, at most $JOBS at once; each target's report is printed in a fixed order.
+STATUS=0
+set -- gif input_script ogg picture
+while [ $# -gt 0 ]; do
+  PIDS="" BATCH=""
+  n=0
+  while [ $# -gt 0 ] && [ $n -lt "$JOBS" ]; do
+    fuzz_one "$1" &
+    PIDS="$PIDS $!" BATCH="$BATCH $1"
+    n=$((n + 1))
+    shift
+  done
+  for pid in $PIDS; do wait "$pid" || STATUS=1; done
+  for target in $BATCH; do cat "$BUILD/fuzz-$target.report"; done
 done
 exit $STATUS

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Source hygiene: clang-format and clang-tidy over the game and platform sources.
 # Usage: scripts/lint.sh [build-dir-with-compile_commands]   (default: build-lint/, configured here)
+#   PELMARK_JOBS=N   clang-tidy runs side by side (default all cores)
 set -eu
 cd "$(dirname "$0")/.."
+[ $# -le 1 ] || { echo "usage: scripts/lint.sh [build-dir-with-compile_commands]" >&2; exit 2; }
 BUILD=${1:-build-lint}
+JOBS=${PELMARK_JOBS:-$(nproc)}
 if [ ! -f "$BUILD/compile_commands.json" ]; then
   # clang-tidy reads the compile commands; configure with clang so every flag is one it knows.
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DPELMARK_BUILD_BENCH=OFF >/dev/null
@@ -25,5 +28,5 @@ echo "lint: clang-tidy"
 python3 -c 'import json, os, sys
 built = {os.path.realpath(c["file"]) for c in json.load(open(sys.argv[1]))}
 print("\n".join(f for f in sys.argv[2:] if os.path.realpath(f) in built))' "$BUILD/compile_commands.json" $FILES |
-  xargs -P"$(nproc)" -n1 clang-tidy -p "$BUILD" --quiet
+  xargs -P"$JOBS" -n1 clang-tidy -p "$BUILD" --quiet
 echo "lint: clean"

@@ -4,7 +4,7 @@
 # build/) never undo each other's settings, whichever runs first.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build
 cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DPELMARK_BUILD_TESTS=OFF -DPELMARK_BUILD_BENCH=OFF
 cmake --build build-play -j"$(nproc)" --target pelmark
 exec build-play/src/pelmark "$@"

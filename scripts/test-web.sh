@@ -12,8 +12,7 @@
 #
 #   scripts/test-web.sh [--build] [--install-packages]
 #     --build              run scripts/build-web.sh first
-#     --install-packages   apt-get install chromium and firefox-esr (and, with --build, the web
-#                          build's packages); as root a missing chromium is installed anyway
+#     --install-packages   install what the build and the test need (scripts/install-deps.sh web)
 #   PELMARK_WEB_BUILD=DIR  the build folder (default build-web/)
 #   PELMARK_WEB_PRESENT=webgl|canvas  how the page presents its frames (default: the page's own)
 #   PELMARK_WEB_REQUIRE_SHOWN=1  fail (not only report) a scene showing fewer than 58 frames a second
@@ -35,18 +34,11 @@ for arg in "$@"; do
   esac
 done
 
-browsers=()
-[[ -x /usr/bin/chromium ]] || browsers+=(chromium)
-((install)) && [[ ! -x /usr/bin/firefox-esr ]] && browsers+=(firefox-esr)
-if ((${#browsers[@]})) && { ((install)) || [[ $(id -u) == 0 ]]; }; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${browsers[@]}"
-fi
-[[ -x /usr/bin/chromium ]] || { echo "test-web: /usr/bin/chromium missing (apt-get install chromium)" >&2; exit 1; }
+((install == 0)) || "$ROOT/scripts/install-deps.sh" web
+[[ -x /usr/bin/chromium ]] ||
+  { echo "test-web: /usr/bin/chromium missing (scripts/install-deps.sh web, or pass --install-packages)" >&2; exit 1; }
 
-if ((build)); then
-  if ((install)); then "$ROOT/scripts/build-web.sh" --install-packages; else "$ROOT/scripts/build-web.sh"; fi
-fi
+((build == 0)) || "$ROOT/scripts/build-web.sh"
 
 LINUX_BUILD=${PELMARK_LINUX_BUILD:-$ROOT/build}
 export PELMARK_HEADLESS=${PELMARK_HEADLESS:-$LINUX_BUILD/src/pelmark-headless}
@@ -56,7 +48,7 @@ if [[ ! -x $PELMARK_HEADLESS ]]; then
     cmake -S "$ROOT" -B "$LINUX_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null ||
       { echo "test-web: could not configure $LINUX_BUILD for pelmark-headless" >&2; exit 1; }
   fi
-  cmake --build "$LINUX_BUILD" -j "${PELMARK_WEB_JOBS:-2}" --target pelmark-headless >/dev/null ||
+  cmake --build "$LINUX_BUILD" -j "${PELMARK_WEB_JOBS:-${PELMARK_JOBS:-$(nproc)}}" --target pelmark-headless >/dev/null ||
     { echo "test-web: could not build pelmark-headless in $LINUX_BUILD" >&2; exit 1; }
 fi
 
@@ -64,4 +56,8 @@ cd "$ROOT/tests/web"
 if [[ ! -d node_modules/puppeteer-core ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
-node web_test.js "$PELMARK_WEB_BUILD"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+node web_test.js "$PELMARK_WEB_BUILD" | tee "$log"
+# Every group left out by PELMARK_WEB_ONLY is skipped, not failed: a run in which no check passed fails.
+grep -Eq '^[1-9][0-9]* passed, ' "$log" || { echo "test-web: no check ran" >&2; exit 1; }

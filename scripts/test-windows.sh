@@ -6,7 +6,7 @@
 # is found, and the installer and uninstaller run silently.
 #
 #   scripts/test-windows.sh [--install-packages]
-#     --install-packages   apt-get install wine, wine64, Xvfb, xdotool and Python's PIL and numpy
+#     --install-packages   install what the test needs (scripts/install-deps.sh windows)
 #   PELMARK_WINDOWS_BUILD=DIR  the Windows build folder (default build-windows/, made by build-windows.sh)
 #   PELMARK_LINUX_BUILD=DIR    the Linux build with pelmark-headless (default build/, made by test.sh)
 set -euo pipefail
@@ -15,15 +15,11 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WIN_BUILD=${PELMARK_WINDOWS_BUILD:-$ROOT/build-windows}
 LINUX_BUILD=${PELMARK_LINUX_BUILD:-$ROOT/build}
 
-PACKAGES=(wine wine64 xvfb xauth x11-utils xdotool python3 python3-pil python3-numpy cmake)
-if [[ ${1:-} == --install-packages ]]; then
-  # shellcheck source=scripts/lib/packages.sh
-  source "$ROOT/scripts/lib/packages.sh"
-  install_missing_packages "${PACKAGES[@]}"
-elif [[ -n ${1:-} ]]; then
-  echo "usage: scripts/test-windows.sh [--install-packages]" >&2
-  exit 2
-fi
+case $#:${1:-} in
+  0:) ;;
+  1:--install-packages) "$ROOT/scripts/install-deps.sh" windows ;;
+  *) echo "usage: scripts/test-windows.sh [--install-packages]" >&2; exit 2 ;;
+esac
 
 zip=$(find "$WIN_BUILD" -maxdepth 1 -name 'pelmark-*-windows-x64.zip' | head -n1)
 [[ -n $zip ]] || { echo "test-windows: no zip in $WIN_BUILD (run scripts/build-windows.sh)" >&2; exit 1; }

@@ -10,7 +10,7 @@
 #   DEPS_FORCE    non-empty: rebuild everything
 # PELMARK_DEPS_NICE (environment) sets the compilers' niceness (default 19: the libraries build in the
 # background of whatever else the machine does).
-# and then calls deps_all_built / deps_run_recipes, with its own build_libsdl2 and build_giflib defined
+# and then calls deps_all_built / deps_run_recipes (chains built side by side), with its own build_libsdl2 and build_giflib defined
 # (the other recipes are below).
 
 DEPS_NICE=${PELMARK_DEPS_NICE:-19}
@@ -44,10 +44,12 @@ deps_all_built() {
 
 # ---------------------------------------------------------------------------------------------
 # Sources: a private apt configuration with deb-src lines made from the system's Debian entries,
-# so the system's apt set-up is left untouched.
+# so the system's apt set-up is left untouched. It is used whatever APT_CONFIG the environment holds
+# (another configuration has no deb-src entries of ours).
 # ---------------------------------------------------------------------------------------------
 setup_apt() {
   APTDIR=$WORK/apt
+  [[ ${APT_CONFIG:-} != "$APTDIR/apt.conf" || ! -f $APTDIR/apt.conf ]] || return 0
   mkdir -p "$APTDIR/sources.list.d" "$APTDIR/lists/partial" "$APTDIR/cache/archives/partial" \
     "$APTDIR/state" "$APTDIR/preferences.d"
   : >"$APTDIR/sources.list"
@@ -90,9 +92,9 @@ CONF
 # Unpacks the Debian source of package $1 under $WORK/src and prints its folder.
 fetch_source() {
   local pkg=$1 dir
-  dir=$(find "$WORK/src/$pkg" -maxdepth 2 -name ".pelmark-source-$pkg" -printf '%h\n' 2>/dev/null | head -n1)
+  dir=$(find "$WORK/src/$pkg" -maxdepth 2 -name ".pelmark-source-$pkg" -printf '%h\n' 2>/dev/null | head -n1) || true
   if [[ -n $dir ]]; then echo "$dir"; return; fi
-  [[ -n "${APT_CONFIG:-}" ]] || setup_apt
+  setup_apt
   mkdir -p "$WORK/src/$pkg"
   log "fetching the Debian source of $pkg"
   (cd "$WORK/src/$pkg" && apt-get source -qq "$pkg" >&2)
@@ -190,21 +192,44 @@ build_libvorbis() {
     -DOgg_DIR="$PREFIX/lib/cmake/Ogg"
 }
 
-# Builds every package in the given order (build_<package> each) that is not built yet, and keeps
-# its Debian copyright file (the licences of everything in it) as $PREFIX/share/licenses/<package>.txt
-# for whoever ships the libraries.
-deps_run_recipes() {  # package...
-  local p
-  mkdir -p "$PREFIX/stamps" "$PREFIX/share/licenses" "$WORK"
-  for p in "$@"; do
-    if is_built "$p"; then
-      log "$p already in $PREFIX"
-      continue
-    fi
-    "build_$p"
-    cp "$(fetch_source "$p")/debian/copyright" "$PREFIX/share/licenses/$p.txt"
-    mark_built "$p"
+# Builds one package (build_<package>) unless it is built already, and keeps its Debian copyright
+# file (the licences of everything in it) as $PREFIX/share/licenses/<package>.txt for whoever ships
+# the libraries.
+deps_build_one() {  # package
+  local p=$1
+  if is_built "$p"; then
+    log "$p already in $PREFIX"
+    return 0
+  fi
+  "build_$p"
+  cp "$(fetch_source "$p")/debian/copyright" "$PREFIX/share/licenses/$p.txt"
+  mark_built "$p"
+}
+
+# Builds every package that is not built yet. The arguments before "--" are chains, the packages of
+# one joined by commas and built in that order; the chains are built side by side (each build with
+# JOBS jobs), then the packages after "--" one after another.
+deps_run_recipes() {  # chain... -- package...
+  local p arg chain pid failed=0 chains=() after=() pids=() seen_sep=0
+  for arg in "$@"; do
+    if [[ $arg == -- ]]; then seen_sep=1
+    elif ((seen_sep)); then after+=("$arg")
+    else chains+=("$arg"); fi
   done
+  mkdir -p "$PREFIX/stamps" "$PREFIX/share/licenses" "$WORK"
+  # Here, not in fetch_source: that runs in a subshell, which would set it up again for every package.
+  setup_apt
+  # Every source first, one after another, so no two apt-get runs share the private set-up at once.
+  for chain in "${chains[@]}" "${after[@]}"; do
+    for p in ${chain//,/ }; do is_built "$p" || fetch_source "$p" >/dev/null; done
+  done
+  for chain in "${chains[@]}"; do
+    (for p in ${chain//,/ }; do deps_build_one "$p"; done) &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  ((failed == 0)) || die "a library did not build (its log's end is above)"
+  for p in "${after[@]}"; do deps_build_one "$p"; done
   log "done: libraries in $PREFIX/lib"
   ls -1 "$PREFIX/lib"/*.a >&2
 }
