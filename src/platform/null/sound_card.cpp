@@ -4,7 +4,8 @@
 
 namespace platform::detail {
 
-bool OpenOutputDevice(int, RenderCallback) {
+bool OpenOutputDevice(int, RenderCallback render) {
+    render = nullptr;  // nothing will ever ask it for sound
     return false;
 }
 
