@@ -13,7 +13,9 @@ namespace platform {
 // The real game uses the defaults; pelmark-headless fills in the rest.
 struct StartOptions {
     bool headless = false;  // offscreen video, no audio device, no pacing
-    unsigned seed = 0;      // random seed; 0 = seed from the time (real game)
+    // The random source's seed when seedGiven; otherwise a replay given as inputScript brings its own,
+    // a headless run takes 1 and the real game one from the time.
+    unsigned seed = 0;
     bool seedGiven = false;
     std::string dataDir;      // non-empty: read pic/ and sound/ from here only
     std::string inputScript;  // scripted input or replay, instead of the devices
