@@ -8,6 +8,8 @@ and, behind the API:
     platform/core (the portable core) -> platform/harness (formats for headless runs)
     platform/sdl (the back end) and platform/ports (per-system files), which meet the core only
     through its contract, platform/core/backend.h; a port's sdl/ subfolder is part of the back end
+    platform/null (the null back end and the null port, for tests): the contract and the header
+    that declares what a port provides, nothing more of the core
     platform/{jobs,raster,audio,movie}: libraries free of SDL
 
 The rules, each refused with its own message:
@@ -15,7 +17,7 @@ The rules, each refused with its own message:
   2. the game (base, object, scene) includes only the API headers; main may add platform/harness;
   3. only the core, the back end and the per-system files include the contract, and of the core
      the back end includes nothing else;
-  4. nothing includes the back end but the back end itself;
+  4. nothing includes a back end (sdl, null) but that back end itself;
   5. SDL's headers are included by the back end only (platform/sdl/ and the ports' sdl/ folders);
 and the ports' file lists (platform/ports/<port>.cmake, what each build compiles) agree with the tree:
   6. every source file under platform/ports/ is named in a port's list, and every name there exists;
@@ -32,6 +34,12 @@ import sys
 API = "platform"  # the headers directly in platform/: what the game may use
 CONTRACT = "platform/core/backend.h"
 BACKEND = "platform/sdl"
+NULL = "platform/null"  # a back end and a system at once, free of every library
+BACKENDS = {BACKEND, NULL}
+# What a port provides is declared in this core header: the null port defines it.
+SYSTEM_HEADERS = {
+    "platform/core/port.h",
+}
 LIBRARIES = ["platform/jobs", "platform/raster", "platform/audio", "platform/movie"]
 
 # Folder -> the folders its files may include from (besides its own).
@@ -45,6 +53,7 @@ ALLOWED = {
     "platform/core": [API, "platform/harness"] + LIBRARIES,
     "platform/ports": ["platform/core", API] + LIBRARIES,
     BACKEND: ["platform/core", API, "platform/harness", "platform/ports"] + LIBRARIES,
+    NULL: ["platform/core", API] + LIBRARIES,
     "platform/jobs": [],
     "platform/raster": [],
     "platform/audio": ["platform/jobs"],
@@ -52,7 +61,7 @@ ALLOWED = {
 }
 # Who may include the contract; of the core, the back end sees the contract alone. (The per-system
 # files are halves of the core: they define what core headers declare, so they may include them.)
-CONTRACT_USERS = {"platform/core", BACKEND, "platform/ports"}
+CONTRACT_USERS = {"platform/core", BACKEND, NULL, "platform/ports"}
 CONTRACT_ONLY = {BACKEND}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -80,14 +89,16 @@ def fault_of(here, bracket, name):
     if "/" not in name:
         return None  # a file beside this one
     target = folder_of(name)
-    if target == BACKEND and here != BACKEND:
-        return f"nothing includes the back end ({BACKEND}/) but the back end"
+    if target in BACKENDS and here != target:
+        return f"nothing includes the back end ({target}/) but the back end"
     if name == CONTRACT:
         if here not in CONTRACT_USERS:
             return f"the contract {CONTRACT} is for the core, the back end and platform/ports/ only"
         return None
     if target == "platform/core" and here in CONTRACT_ONLY:
         return f"{here}/ sees the core only through its contract, {CONTRACT}"
+    if target == "platform/core" and here == NULL and name not in SYSTEM_HEADERS:
+        return f"{here}/ sees the core only through its contract and the headers a system implements"
     if target != here and target not in ALLOWED[here]:
         if here in ("base", "object", "scene") and target.startswith("platform/"):
             return f"the game includes only the platform API (the headers directly in platform/), not {target}/"

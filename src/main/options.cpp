@@ -4,14 +4,11 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "platform/harness/file_names.h"
-#include "platform/harness/input_script.h"
-#include "platform/harness/replay.h"
+#include "platform/harness/input_file.h"
 #include "platform/trace.h"
 
 // The one version of the game, from the top-level CMakeLists.txt's project(): --version prints it, and
@@ -86,7 +83,7 @@ const Option kOptions[] = {
          long long n = 0;
          if (!ParseLong(v, 0, UINT_MAX, &n)) return false;
          run.options.seed = static_cast<unsigned>(n);
-         run.options.seedGiven = run.seedGiven = true;
+         run.options.seedGiven = true;
          return true;
      }},
     {"--data", "DIR", kHeadless, "read pic/ and sound/ from DIR only", "",
@@ -196,22 +193,11 @@ OptionTaken TakeOption(const Option& o, std::string_view value, HeadlessRun& run
     return OptionTaken::Bad;
 }
 
-bool ReadFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
-}
-
 }  // namespace
 
 HeadlessRun DefaultHeadlessRun(long frames) {
     HeadlessRun run;
-    run.options.headless = true;
-    run.options.seed = 1;
-    run.options.seedGiven = true;
+    run.options.headless = true;  // which the platform seeds with 1 unless told otherwise
     run.frames = frames;
     return run;
 }
@@ -293,32 +279,20 @@ std::string VersionText(Program program) {
 bool ReadInputFile(HeadlessRun& run, std::string* error) {
     const std::string& path = run.options.inputScript;
     if (path.empty()) return true;
-    std::string text;
-    if (!ReadFile(path, &text)) {
-        *error = "cannot read " + path;
+    // --replay insists on a replay; --input takes a replay or a plain script.
+    platform::detail::InputFile file = platform::detail::ReadInputFile(path, !run.replayFile.empty());
+    if (!file.ok) {
+        *error = file.error;
         return false;
     }
-    // --replay insists on a replay; --input takes a replay or a plain script.
-    if (!run.replayFile.empty() || platform::detail::LooksLikeReplay(text)) {
-        const platform::detail::ReplayParse replay = platform::detail::ParseReplay(text);
-        if (!replay.ok) {
-            *error = path + ":" + std::to_string(replay.errorLine) + ": " + replay.error;
-            return false;
-        }
+    if (file.replay) {
         run.replayFile = path;
-        if (!run.seedGiven) {
-            run.options.seed = replay.seed;
+        if (!run.options.seedGiven) {
+            run.options.seed = file.seed;
             run.options.seedGiven = true;
         }
-        if (!run.framesGiven) run.frames = replay.passes;
-        run.options.inputCommands = replay.commands;
-        return true;
+        if (!run.framesGiven) run.frames = file.passes;
     }
-    platform::detail::ScriptParse parse = platform::detail::ParseInputScript(text);
-    if (!parse.ok) {
-        *error = path + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
-        return false;
-    }
-    run.options.inputCommands = std::move(parse.commands);
+    run.options.inputCommands = std::move(file.commands);
     return true;
 }

@@ -11,10 +11,9 @@ enum class Program { Game, Headless };
 
 struct HeadlessRun {
     platform::StartOptions options;
-    long frames = 600;  // loop passes to run; < 0 until the window is closed
-    bool framesGiven = false;
-    bool seedGiven = false;  // an explicit --seed wins over a replay's own
-    std::string replayFile;  // --replay (the game), or an --input file that turned out to be a replay
+    long frames = 600;         // loop passes to run; < 0 until the window is closed
+    bool framesGiven = false;  // an explicit --frames (as options.seedGiven, --seed) wins over a replay's own
+    std::string replayFile;    // --replay (the game), or an --input file that turned out to be a replay
 };
 
 // Headless, with the random source seeded 1 unless --seed says otherwise.

@@ -8,26 +8,16 @@
 Each run writes its trace into --out and its screenshots, for review, into --shots.
 """
 import argparse
-import json
 import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checks import check, expect_eq, read_trace, report  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ALL_OPS = "play_sound,stop_sound,change_scene,set_mouse,movie,draw_image,release_all_images,release_all_sounds"
 MUSIC = ("sound/pelmark.ogg", "sound/pelmark_rev.ogg")
-
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-
-
-def expect_eq(got, want, what):
-    if got != want:
-        failures.append(f"{what}: got {got!r}, want {want!r}")
 
 
 def run(cmd):
@@ -36,11 +26,6 @@ def run(cmd):
     done = subprocess.run(cmd, env=env)
     if done.returncode != 0:
         sys.exit(f"run failed with exit code {done.returncode}")
-
-
-def load(path):
-    with open(path) as f:
-        return [json.loads(line) for line in f if line.strip()]
 
 
 def ends(value, *suffixes):
@@ -206,7 +191,7 @@ def main():
         run([a.driver, "--frames", "3190", "--seed", "3", "--data", a.data, "--trace", trace,
              "--trace-ops", ALL_OPS, "--input", os.path.join(HERE, "play_timeline.input")]
             + shots(a.shots, "timeline", frames))
-        lines = load(trace)
+        lines = read_trace(trace)
         check_timeline(Game(lines, first_game_frame(lines)))
         screenshots_exist(a.shots, "timeline", frames)
     elif a.what == "clears":
@@ -216,7 +201,7 @@ def main():
         run([a.driver, "--frames", str(p3 + 62), "--seed", "5", "--data", a.data, "--trace", trace,
              "--trace-ops", ALL_OPS, "--hit", str(hit), "--clear", str(p1), "--clear", str(p2),
              "--clear", str(p3)] + shots(a.shots, "clears", frames))
-        lines = load(trace)
+        lines = read_trace(trace)
         check_clears(Game(lines, first_game_frame(lines)), p1, p2, p3, hit)
         screenshots_exist(a.shots, "clears", frames)
     else:
@@ -230,7 +215,7 @@ def main():
             run([a.headless, "--frames", str(start + 3300), "--seed", "11", "--data", a.data,
                  "--trace", trace, "--trace-ops", ALL_OPS,
                  "--input", os.path.join(HERE, "whole_game.input")] + shots(a.shots, "whole", frames))
-            lines = load(trace)
+            lines = read_trace(trace)
             return lines, first_game_frame(lines)
 
         lines, start = attempt(expected_start)
@@ -248,12 +233,7 @@ def main():
               "the title releases all images before the game")
         check(any(line["scene"] == "CResultScene" for line in lines), "the result screen is reached")
 
-    if failures:
-        print(f"{len(failures)} check(s) failed:")
-        for f in failures:
-            print("  -", f)
-        sys.exit(1)
-    print("all checks passed")
+    sys.exit(report(a.what))
 
 
 if __name__ == "__main__":

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "main/frame_loop.h"
 #include "base/input.h"
 #include "main/input_sampler.h"
+#include "main/pass_driver.h"
 #include "platform/platform.h"
 #include "platform/harness/start_options.h"
 
@@ -25,14 +27,12 @@ protected:
                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".input");
         std::ofstream(scriptFile) << script;
         platform::StartOptions options;
-        options.headless = true;
         options.inputScript = scriptFile.string();
-        platform::SetStartOptions(options);
-        ASSERT_EQ(platform::Start(), 0) << platform::StartError();
-        ResetInput();
+        driver = std::make_unique<PassDriver>(options);
+        ASSERT_TRUE(driver->Started()) << platform::StartError();
     }
     void TearDown() override {
-        platform::Shutdown();
+        driver.reset();
         platform::SetStartOptions({});
         fs::remove(scriptFile);
     }
@@ -47,6 +47,7 @@ protected:
         if (padsOk) *padsOk = p;
     }
     fs::path scriptFile;
+    std::unique_ptr<PassDriver> driver;  // the platform, started headless, every counter at 0
 };
 
 TEST_F(ScriptedSampling, CountersCountHeldFramesAndDropToZeroOnRelease) {

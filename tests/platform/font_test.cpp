@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,11 @@ TEST(FontFaces, ShippedFontsGiveTheFilesFontconfigPicks) {
 class Fonts : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        platform::StartOptions options;
-        options.headless = true;
-        platform::SetStartOptions(options);
-        ASSERT_EQ(platform::Start(), 0) << platform::StartError();
-        platform::SetDrawTargetBackBuffer();
+        driver = std::make_unique<PassDriver>(platform::StartOptions{});
+        ASSERT_TRUE(driver->Started()) << platform::StartError();
     }
-    static void TearDownTestSuite() { platform::Shutdown(); }
+    static void TearDownTestSuite() { driver.reset(); }
+    static inline std::unique_ptr<PassDriver> driver;  // the platform, started headless
 };
 
 TEST_F(Fonts, MissingGlyphsFallBackAlongTheChainNeverToEmptyBoxes) {

@@ -1,13 +1,16 @@
 #pragma once
-// A headless platform over a data directory of its own, and a way to look at the back buffer.
+// A headless platform over a data directory of its own, started by the shared pass driver
+// (main/pass_driver.h), and a way to look at the back buffer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "main/pass_driver.h"
 #include "platform/platform.h"
 #include "platform/core/core_parts.h"
 #include "platform/harness/start_options.h"
@@ -59,16 +62,14 @@ protected:
         std::filesystem::create_directories(dataDir / "pic");
         PrepareData();
         platform::StartOptions options;
-        options.headless = true;
         options.dataDir = dataDir.string();
         AdjustOptions(options);
-        platform::SetStartOptions(options);
-        ASSERT_EQ(platform::Start(), 0) << platform::StartError();
-        platform::SetDrawTargetBackBuffer();
+        driver = std::make_unique<PassDriver>(options);
+        ASSERT_TRUE(driver->Started()) << platform::StartError();
         platform::ClearScreen();
     }
     void TearDown() override {
-        platform::Shutdown();
+        driver.reset();
         platform::SetStartOptions({});
         std::filesystem::remove_all(dataDir);
     }
@@ -83,6 +84,7 @@ protected:
     }
 
     std::filesystem::path dataDir;
+    std::unique_ptr<PassDriver> driver;  // the platform, started headless as the programs start it
 };
 
 }  // namespace pelmark_test

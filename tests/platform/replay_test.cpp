@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "main/pass_driver.h"
+#include "platform/harness/input_file.h"
 #include "platform/input.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -133,6 +140,64 @@ TEST(Replay, ABadBodyLineIsNamedEvenWhenTheCheckMatches) {
         EXPECT_EQ(replay.errorLine, c.line);
         EXPECT_NE(replay.error.find(c.says), std::string::npos) << replay.error;
     }
+}
+
+// An input file is read and its faults worded in one place, for the programs and for a platform
+// handed only the path: a replay there brings its seed, unless the start options give one.
+TEST(Replay, AReplayGivenByItsPathPlaysWithItsOwnSeedUnlessOneIsGiven) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string tag = std::to_string(::getpid());
+    const std::string replayPath = (dir / ("pelmark-replay-" + tag + ".txt")).string();
+    const std::string scriptPath = (dir / ("pelmark-script-" + tag + ".txt")).string();
+    ReplayWriter writer;
+    std::ofstream(replayPath) << Record(4242, kSession, writer);
+    std::ofstream(scriptPath) << "0 mouse 1 1\n2 mouse 1\n";
+
+    const auto draws = [](platform::StartOptions options) {
+        options.dataDir = "/nonexistent/pelmark";
+        PassDriver driver(options);
+        EXPECT_TRUE(driver.Started()) << platform::StartError();
+        std::vector<int> numbers;
+        for (int i = 0; i < 8; ++i) numbers.push_back(platform::Random(1000000));
+        return numbers;
+    };
+    platform::StartOptions seeded;
+    seeded.seed = 4242;
+    seeded.seedGiven = true;
+    platform::StartOptions byPath;
+    byPath.inputScript = replayPath;
+    EXPECT_EQ(draws(byPath), draws(seeded)) << "the replay's own seed";
+    platform::StartOptions given = byPath;
+    given.seed = 1;
+    given.seedGiven = true;
+    platform::StartOptions one;
+    one.seed = 1;
+    one.seedGiven = true;
+    EXPECT_EQ(draws(given), draws(one)) << "a seed given wins";
+
+    const platform::detail::InputFile replay = platform::detail::ReadInputFile(replayPath, false);
+    ASSERT_TRUE(replay.ok) << replay.error;
+    EXPECT_TRUE(replay.replay);
+    EXPECT_EQ(replay.seed, 4242u);
+    EXPECT_EQ(replay.passes, static_cast<long>(kSession.size()));
+    const struct {
+        std::string path;
+        bool replayOnly;
+        std::string says;
+    } refused[] = {
+        {scriptPath, false, scriptPath + ":2: 'mouse' takes X and Y"},
+        {scriptPath, true, scriptPath + ":1: not a replay"},
+        {replayPath + ".missing", false, "cannot read " + replayPath + ".missing"},
+    };
+    for (const auto& c : refused) {
+        const platform::detail::InputFile file = platform::detail::ReadInputFile(c.path, c.replayOnly);
+        EXPECT_FALSE(file.ok);
+        EXPECT_EQ(file.error.rfind(c.says, 0), 0u) << file.error;
+        EXPECT_TRUE(file.commands.empty());
+    }
+    std::remove(replayPath.c_str());
+    std::remove(scriptPath.c_str());
+    platform::SetStartOptions({});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "main/pass_driver.h"
 #include "platform/core/core_parts.h"
 #include "platform/platform.h"
 #include "platform/harness/start_options.h"
@@ -40,19 +41,19 @@ int RunCommand(const std::string& command, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void StartTracing(const fs::path& file, std::vector<std::string> ops) {
+// The platform started headless by the shared pass driver, tracing into `file`.
+platform::StartOptions Tracing(const fs::path& file, std::vector<std::string> ops) {
     platform::StartOptions options;
-    options.headless = true;
     options.traceFile = file.string();
     options.traceOps = std::move(ops);
     options.dataDir = TempPath("nodata").string();
-    platform::SetStartOptions(options);
-    ASSERT_EQ(platform::Start(), 0) << platform::StartError();
+    return options;
 }
 
 TEST(Trace, EventsOfSetUpGoIntoFrameZeroAndEachPassEndsOneLine) {
     const fs::path file = TempPath("shape.jsonl");
-    StartTracing(file, {});
+    PassDriver driver(Tracing(file, {}));
+    ASSERT_TRUE(driver.Started()) << platform::StartError();
     platform::trace::Event("play_sound")
         .Str("file", "sound/a \"b\".ogg")
         .Int("volume", 255)
@@ -64,7 +65,7 @@ TEST(Trace, EventsOfSetUpGoIntoFrameZeroAndEachPassEndsOneLine) {
         if (pass == 2) platform::trace::Event("set_mouse").Int("x", -3).Num("y", 0.25);
         platform::trace::EndPass(pass < 2 ? "CMenuScene" : "CGameScene");
     }
-    platform::Shutdown();
+    driver.Finish();
     const std::vector<std::string> expected = {
         R"({"frame":0,"scene":"CMenuScene","events":[{"op":"play_sound","file":"sound/a \"b\".ogg","volume":255,"scale":1.0}]})",
         R"({"frame":1,"scene":"CMenuScene","events":[{"op":"change_scene","to":"CGameScene"}]})",
@@ -76,14 +77,15 @@ TEST(Trace, EventsOfSetUpGoIntoFrameZeroAndEachPassEndsOneLine) {
 
 TEST(Trace, TheOpsListKeepsOnlyTheOpsNamed) {
     const fs::path file = TempPath("ops.jsonl");
-    StartTracing(file, {"draw_image", "movie"});
+    PassDriver driver(Tracing(file, {"draw_image", "movie"}));
+    ASSERT_TRUE(driver.Started()) << platform::StartError();
     platform::Present();
     EXPECT_TRUE(platform::trace::OpEnabled("draw_image"));
     EXPECT_FALSE(platform::trace::OpEnabled("play_sound"));
     platform::trace::Event("play_sound").Str("file", "x");
     platform::trace::Event("draw_image").Str("file", "pic/x.png").Int("tile", -1);
     platform::trace::EndPass("CMenuScene");
-    platform::Shutdown();
+    driver.Finish();
     const std::vector<std::string> expected = {
         R"({"frame":0,"scene":"CMenuScene","events":[{"op":"draw_image","file":"pic/x.png","tile":-1}]})"};
     EXPECT_EQ(ReadLines(file), expected);
@@ -91,13 +93,10 @@ TEST(Trace, TheOpsListKeepsOnlyTheOpsNamed) {
 }
 
 TEST(Trace, OffWithoutATraceFile) {
-    platform::StartOptions options;
-    options.headless = true;
-    platform::SetStartOptions(options);
-    ASSERT_EQ(platform::Start(), 0);
+    PassDriver driver(platform::StartOptions{});
+    ASSERT_TRUE(driver.Started()) << platform::StartError();
     EXPECT_FALSE(platform::trace::Enabled());
     EXPECT_FALSE(platform::trace::OpEnabled("play_sound"));
-    platform::Shutdown();
 }
 
 TEST(HeadlessRunner, WritesOneTraceLinePerPassAndTheScreenshotsAsked) {

@@ -3,27 +3,16 @@
 screenshots: the room is reached with S, the third track plays, Escape stops it and the title
 follows with its own music; the credits of the track list stand in one column."""
 import argparse
-import json
 import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checks import check, events, read_trace, report  # noqa: E402
+
 FRAMES = 230
 IDLE_SHOT, PLAYING_SHOT = 70, 140
 THIRD_TRACK = "sound/pelmark_title3.ogg"
-FAILURES = []
-
-
-def check(cond, message):
-    if not cond:
-        FAILURES.append(message)
-    return cond
-
-
-def events(line, op):
-    return [e for e in line["events"] if e["op"] == op]
-
-
 def credit_columns(path):
     """x of the first lit pixel right of the titles (x >= 300) in each of the five list rows."""
     from PIL import Image
@@ -63,8 +52,7 @@ def main():
     result = subprocess.run(cmd, capture_output=True, text=True, timeout=150)
     if result.returncode != 0:
         sys.exit(f"pelmark-headless exited with {result.returncode}: {result.stderr.strip()}")
-    with open(trace, encoding="utf-8") as f:
-        lines = [json.loads(line) for line in f]
+    lines = read_trace(trace)
     by_frame = {l["frame"]: l for l in lines}
 
     changes = [(l["frame"], e["to"]) for l in lines for e in events(l, "change_scene")]
@@ -101,14 +89,7 @@ def main():
         check(None not in columns and len(set(columns)) == 1, f"{what}: credits in one column, got x {columns}")
         # The room has no background picture: black around the text.
         check(sum(image.getpixel((470, 250))) == 0, f"{what}: black background")
-    return report()
-
-
-def report():
-    for failure in FAILURES:
-        print("FAIL:", failure)
-    print("ok" if not FAILURES else f"{len(FAILURES)} check(s) failed")
-    return 1 if FAILURES else 0
+    return report("sound room")
 
 
 if __name__ == "__main__":

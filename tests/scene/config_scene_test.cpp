@@ -10,70 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/font_probe.h"
 #include "result_scene_harness.h"
+#include "sound_room_fixture.h"
 
 namespace {
 
 using rooms::Input;
 using rooms::Session;
+using sound_room::NoSoundData;
+using sound_room::Room;
+using sound_room::RoomRun;
 
 constexpr int kUp = platform::key::kUp;
 constexpr int kDown = platform::key::kDown;
 constexpr int kEnter = platform::key::kEnter;
 constexpr int kEscape = platform::key::kEscape;
-
-class Room : public CConfigScene {
-  public:
-    using CConfigScene::CConfigScene;
-    int Selected() const { return selected; }
-    bool Playing() const { return playing; }
-    int Track(int i) const { return tracks[i]; }
-    int TitleFont() const { return titleFont; }
-    int ListFont() const { return listFont; }
-};
-
-// A data folder whose five tracks are short sounds of the game (a track then ends within a few
-// seconds), or with no sounds at all.
-std::string ShortTrackData() {
-    const std::string dir = "/tmp/pelmark_room_short_" + std::to_string(::getpid());
-    ::mkdir(dir.c_str(), 0755);
-    ::mkdir((dir + "/sound").c_str(), 0755);
-    const std::string assets = PELMARK_TEST_ASSETS;
-    ::symlink((assets + "/pic").c_str(), (dir + "/pic").c_str());
-    for (const char* track : TrackFiles) {
-        ::symlink((assets + "/sound/dan.ogg").c_str(), (dir + "/" + track).c_str());
-    }
-    return dir;
-}
-std::string NoSoundData() {
-    return "/nonexistent/pelmark";
-}
-
-struct RoomRun {
-    explicit RoomRun(const std::string& name, const std::string& data = ShortTrackData())
-        : session(name, Session::Options{data, {}}) {
-        session.BeginPass(Input{});
-        first = session.frame;
-        room.reset(new Room(&session));
-        session.EndPass(*room);
-    }
-    // One pass with these keys down; Release() passes with none.
-    RoomRun& Keys(std::vector<int> keys) {
-        session.Pass(*room, Input{std::move(keys)});
-        return *this;
-    }
-    RoomRun& Release() { return Keys({}); }
-    RoomRun& Tap(int key) { return Keys({key}).Release(); }
-    std::vector<rooms::TraceLine> Finish() {
-        room.reset();
-        return session.Finish();
-    }
-
-    Session session;
-    std::unique_ptr<Room> room;
-    int first = -1;
-};
 
 std::vector<std::string> PlayedFiles(const std::vector<rooms::TraceLine>& trace, const std::string& op) {
     std::vector<std::string> files;
@@ -255,78 +206,6 @@ TEST(SoundRoomText, EveryTitleLineIs38BytesInShiftJisWithItsRunOfSpaces) {
         EXPECT_EQ(static_cast<int>(run), spaces[i]) << TrackTitles[i];
     }
     EXPECT_STREQ(ListFontFace, "\xD0\x9C\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D");  // М Ｓ space 明 朝
-}
-
-TEST(SoundRoomText, DrawsElevenLinesWithEveryGlyphInTheMappedFontsAndCreditsInOneColumn) {
-    RoomRun run("room_text", NoSoundData());
-    run.Release();
-    const int frame = run.session.frame;
-    // The fonts are probed while the room holds them; the trace is read after shutdown.
-    const int titleFont = run.room->TitleFont();
-    const int listFont = run.room->ListFont();
-    ASSERT_NE(titleFont, platform::kInvalidHandle);
-    ASSERT_NE(listFont, platform::kInvalidHandle);
-    std::vector<int> creditColumns;
-    for (int i = 0; i < CConfigScene::kTrackCount; ++i) {
-        const std::string line = TrackTitles[i];
-        platform::detail::TextFace face;
-        ASSERT_TRUE(platform::detail::ProbeText(listFont, line.substr(0, line.find("作")).c_str(), &face));
-        creditColumns.push_back(face.width);
-    }
-    EXPECT_EQ(creditColumns, std::vector<int>(CConfigScene::kTrackCount, creditColumns[0]));
-
-    platform::detail::TextFace face;
-    for (const char* arrow : {"→", "♪"}) {
-        ASSERT_TRUE(platform::detail::ProbeText(listFont, arrow, &face));
-        EXPECT_EQ(face.missingGlyphs, 0) << arrow;
-        EXPECT_NE(face.path.find("ipam.ttf"), std::string::npos) << face.path;
-    }
-    run.room.reset();
-    const auto lines = run.session.Finish();
-
-    const auto texts = rooms::EventsOf(lines, frame, "draw_text");
-    ASSERT_EQ(texts.size(), 11u);
-    const std::pair<int, int> heads[] = {{0, 10}, {0, 60}, {0, 90}, {0, 120}, {0, 150}};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(texts[i].Int("x"), heads[i].first);
-        EXPECT_EQ(texts[i].Int("y"), heads[i].second);
-    }
-    EXPECT_EQ(texts[0]["text"], "隠し部屋(サウンドルーム)");
-    for (int i = 0; i < CConfigScene::kTrackCount; ++i) {
-        EXPECT_EQ(texts[5 + i]["text"], TrackTitles[i]);
-        EXPECT_EQ(texts[5 + i].Int("x"), 60);
-        EXPECT_EQ(texts[5 + i].Int("y"), 300 + 50 * i);
-    }
-    EXPECT_EQ(texts[10]["text"], "→");
-    EXPECT_EQ(texts[10].Int("x"), 35);
-    EXPECT_EQ(texts[10].Int("y"), 300);
-}
-
-TEST(SoundRoomText, EveryDrawnCharacterHasAGlyphInTheMappedFont) {
-    // The same texts as the room draws, through fonts made the way the room makes them.
-    Session session("room_glyphs", Session::Options{NoSoundData(), {}});
-    ASSERT_TRUE(session.Started());
-    const int titleFont = platform::CreateFont("メイリオ", 26, 3, platform::kFontAntialiasEdge);
-    const int listFont = platform::CreateFont(ListFontFace, 20, 3, platform::kFontDefault);
-    const char* headings[] = {"隠し部屋(サウンドルーム)", "Escでタイトルにもどる", "↑↓で楽曲を選択し",
-                              "選択中の楽曲をEnterで再生,", "再度Enterで再生停止"};
-    platform::detail::TextFace face;
-    for (const char* text : headings) {
-        ASSERT_TRUE(platform::detail::ProbeText(titleFont, text, &face));
-        EXPECT_EQ(face.missingGlyphs, 0) << text;
-        EXPECT_NE(face.path.find("ipagp.ttf"), std::string::npos) << text << " " << face.path;
-    }
-    std::vector<const char*> listTexts(std::begin(TrackTitles), std::end(TrackTitles));
-    listTexts.push_back("→");
-    listTexts.push_back("♪");
-    for (const char* text : listTexts) {
-        ASSERT_TRUE(platform::detail::ProbeText(listFont, text, &face));
-        EXPECT_EQ(face.missingGlyphs, 0) << text;
-        EXPECT_NE(face.path.find("ipam.ttf"), std::string::npos) << text << " " << face.path;
-        EXPECT_EQ(face.height, 20) << text;
-    }
-    platform::ReleaseHandle(titleFont);
-    platform::ReleaseHandle(listFont);
 }
 
 }  // namespace

@@ -21,24 +21,28 @@
 
 namespace {
 
+// The platform started once for these tests, by the shared pass driver, on the game's assets.
+std::unique_ptr<PassDriver>& Platform() {
+    static std::unique_ptr<PassDriver> driver;
+    return driver;
+}
+
 void StartHeadlessPlatformOnce() {
-    static const bool started = [] {
+    if (!Platform()) {
         platform::StartOptions options;
-        options.headless = true;
         options.seed = 7;
         options.seedGiven = true;
         options.dataDir = PELMARK_TEST_ASSETS;
-        platform::SetStartOptions(options);
-        return platform::Start() == 0;
-    }();
-    ASSERT_TRUE(started) << platform::StartError();
+        Platform() = std::make_unique<PassDriver>(options);
+    }
+    ASSERT_TRUE(Platform()->Started()) << platform::StartError();
 }
 
 // The platform started for these tests is shut down once they are done, as the game shuts down:
 // what it keeps between scenes (spare font faces, decoded pictures) goes with it.
 class ShutDownPlatformAfterTheTests : public ::testing::Environment {
   public:
-    void TearDown() override { platform::Shutdown(); }
+    void TearDown() override { Platform().reset(); }
 };
 [[maybe_unused]] ::testing::Environment* const kShutDownPlatform =
     ::testing::AddGlobalTestEnvironment(new ShutDownPlatformAfterTheTests);

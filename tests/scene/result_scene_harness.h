@@ -9,6 +9,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/harness/trace_reader.h"
 #include "scene/base_scene.h"
+#include "scene/result_scene.h"
 #include "scene/scene_changer.h"
 #include "platform/harness/start_options.h"
 
@@ -125,5 +127,21 @@ class Session : public ISceneChanger {
     std::string tracePath_;
     PassDriver driver_;
 };
+
+// Runs a result scene for `frames` updates from its construction. Scene frame n (1-based) is
+// trace frame first + n - 1.
+struct ResultRun {
+    std::unique_ptr<CResultScene> scene;
+    int first = -1;
+};
+
+inline ResultRun StartResult(Session& session, const Input& input = Input{}) {
+    ResultRun run;
+    session.BeginPass(input);
+    run.first = session.frame;
+    run.scene.reset(new CResultScene(&session));
+    session.EndPass(*run.scene);
+    return run;
+}
 
 }  // namespace rooms

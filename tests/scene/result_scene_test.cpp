@@ -16,26 +16,12 @@
 namespace {
 
 using rooms::Input;
+using rooms::ResultRun;
 using rooms::Session;
+using rooms::StartResult;
 
 constexpr int kEscape = platform::key::kEscape;
 constexpr const char* kMusic = "sound/pelmark_title2.ogg";
-
-// Runs a result scene for `frames` updates from its construction. Scene frame n (1-based) is
-// trace frame first + n - 1.
-struct ResultRun {
-    std::unique_ptr<CResultScene> scene;
-    int first = -1;
-};
-
-ResultRun StartResult(Session& session, const Input& input = Input{}) {
-    ResultRun run;
-    session.BeginPass(input);
-    run.first = session.frame;
-    run.scene.reset(new CResultScene(&session));
-    session.EndPass(*run.scene);
-    return run;
-}
 
 std::vector<std::string> DrawnFiles(const std::vector<rooms::TraceLine>& trace, int frame) {
     std::vector<std::string> files;
@@ -213,33 +199,6 @@ TEST(ResultScene, EscapeReturnsAtAnyFrameStoppingOnlyTheMusic) {
         const auto stops = rooms::EventsOf(trace, escapeFrame, "stop_sound");
         ASSERT_EQ(stops.size(), 1u) << at;
         EXPECT_EQ(stops[0]["file"], kMusic);
-    }
-}
-
-TEST(ResultScene, ScreenshotsOfFailedAndFullClear) {
-    const std::string dir = rooms::ScreenshotDir();
-    for (int cleared : {0, 3}) {
-        ClearedMissions = cleared;
-        Session::Options options;
-        const std::string path = dir + (cleared == 0 ? "/result_failed.png" : "/result_all_cleared.png");
-        std::remove(path.c_str());
-        // The pass whose picture is taken is known only once the first pass has run, so the
-        // frame index is predicted from a fresh platform: passes count from its start.
-        Session probe("result_probe");
-        ASSERT_TRUE(probe.Started());
-        probe.BeginPass(Input{});
-        const int firstPass = probe.frame;
-        probe.Finish();
-        options.screenshots = {{firstPass + 159, path}};
-        Session session("result_shot", options);
-        ASSERT_TRUE(session.Started());
-        ResultRun run = StartResult(session, Input{{}, false, 240, 560});
-        for (int n = 2; n <= 161; ++n) session.Pass(*run.scene, Input{{}, false, 240, 560});
-        run.scene.reset();
-        session.Finish();
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        EXPECT_NE(f, nullptr) << path;
-        if (f) std::fclose(f);
     }
 }
 

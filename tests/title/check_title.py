@@ -1,18 +1,12 @@
 #!/usr/bin/python3
 """Runs pelmark-headless on one of the title's input scripts and checks the trace it writes."""
 import argparse
-import json
 import os
 import subprocess
 import sys
 
-FAILURES = []
-
-
-def check(cond, message):
-    if not cond:
-        FAILURES.append(message)
-    return cond
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checks import check, events, read_trace, report  # noqa: E402
 
 
 def run_headless(args, script, frames, seed=1, screenshots=(), extra=()):
@@ -26,14 +20,9 @@ def run_headless(args, script, frames, seed=1, screenshots=(), extra=()):
     result = subprocess.run(cmd, capture_output=True, text=True, timeout=100)
     if result.returncode != 0:
         sys.exit(f"pelmark-headless exited with {result.returncode}: {result.stderr.strip()}")
-    with open(trace, encoding="utf-8") as f:
-        lines = [json.loads(line) for line in f]
+    lines = read_trace(trace)
     check([l["frame"] for l in lines] == list(range(frames)), "one trace line per pass, frames 0..N-1")
     return lines
-
-
-def events(line, op):
-    return [e for e in line["events"] if e["op"] == op]
 
 
 def plays(line, file):
@@ -162,11 +151,7 @@ def main():
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
     globals()[args.run](args)
-    for failure in FAILURES:
-        print("FAIL:", failure)
-    if FAILURES:
-        sys.exit(1)
-    print(f"{args.run}: ok")
+    sys.exit(report(args.run))
 
 
 if __name__ == "__main__":

@@ -2,11 +2,12 @@
 // The contract between the portable core (platform/core/) and a back end (platform/sdl/ is the one
 // there is). A back end defines every function under "A back end provides" and, besides the public
 // API headers in platform/, calls nothing of the core but what is under "A back end may call".
-// Someone writing another back end (SDL3, or one without any library for tests) reads this file and
-// nothing else of the core; platform/sdl/ is the worked example.
+// Someone writing another back end (SDL3, say) reads this file and nothing else of the core;
+// platform/sdl/ is the worked example, platform/null/ (no library at all, for the unit tests) the
+// smallest.
 //
-// Only the core, a back end and the ports (platform/ports/) include this header; what a port
-// provides is in platform/core/port.h.
+// Only the core, a back end (platform/sdl/, platform/null/) and the ports (platform/ports/) include
+// this header; what a port provides is in platform/core/port.h.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

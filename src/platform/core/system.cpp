@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 
 #include "platform/core/core_parts.h"
 #include "platform/core/font_files.h"
@@ -19,6 +18,7 @@
 #include "platform/core/sound_ahead.h"
 #include "platform/core/window_settings.h"
 #include "platform/font.h"
+#include "platform/harness/input_file.h"
 #include "platform/harness/input_script.h"
 #include "platform/jobs/background_jobs.h"
 #include "platform/raster/canvas.h"
@@ -49,20 +49,15 @@ SystemState& S() {
     return state;
 }
 
-bool LoadScript(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read the input script " + path;
+// The input script or replay at `path` into the scripted input; a replay's own seed into `*replaySeed`.
+bool LoadScript(const std::string& path, std::optional<unsigned>* replaySeed, std::string* error) {
+    detail::InputFile file = detail::ReadInputFile(path, false);
+    if (!file.ok) {
+        *error = file.error;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    detail::ScriptParse parse = detail::ParseInputScript(text.str());
-    if (!parse.ok) {
-        *error = path + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
-        return false;
-    }
-    detail::Script() = detail::ScriptedInput(std::move(parse.commands));
+    if (file.replay) *replaySeed = file.seed;
+    detail::Script() = detail::ScriptedInput(std::move(file.commands));
     return true;
 }
 
@@ -109,9 +104,10 @@ int Start() {
         return FailStart(error);
     }
     detail::Script() = detail::ScriptedInput();
+    std::optional<unsigned> replaySeed;
     if (options.inputCommands) {
         detail::Script() = detail::ScriptedInput(*options.inputCommands);
-    } else if (!options.inputScript.empty() && !LoadScript(options.inputScript, &error)) {
+    } else if (!options.inputScript.empty() && !LoadScript(options.inputScript, &replaySeed, &error)) {
         return FailStart(error);
     }
     if (!s.headless && !detail::RecorderOpen(options.recordFile, &error)) return FailStart(error);
@@ -131,11 +127,13 @@ int Start() {
     s.canvas = std::make_unique<raster::Canvas>(detail::ScreenWidth(), detail::ScreenHeight());
     if (s.pacedHeadless) detail::RestartPacing();
 
+    // Unless one is given: a replay's own, 1 headless, else from the time.
     unsigned seed = options.seed;
     if (!options.seedGiven) {
-        seed = s.headless ? 1u
-                          : static_cast<unsigned>(std::time(nullptr)) ^
-                                static_cast<unsigned>(Clock::now().time_since_epoch().count());
+        seed = replaySeed   ? *replaySeed
+               : s.headless ? 1u
+                            : static_cast<unsigned>(std::time(nullptr)) ^
+                                  static_cast<unsigned>(Clock::now().time_since_epoch().count());
     }
     detail::SeedRandom(seed);
     detail::RecorderBegin(seed);

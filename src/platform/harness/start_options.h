@@ -13,8 +13,8 @@ namespace platform {
 // The real game uses the defaults; pelmark-headless fills in the rest.
 struct StartOptions {
     bool headless = false;  // offscreen video, no audio device, no pacing
-    // The random seed, used when seedGiven; else a headless run takes 1 and the real game one from
-    // the time.
+    // The random source's seed when seedGiven; otherwise a replay given as inputScript brings its own,
+    // a headless run takes 1 and the real game one from the time.
     unsigned seed = 0;
     bool seedGiven = false;
     std::string dataDir;      // non-empty: read pic/ and sound/ from here only

@@ -1,0 +1,25 @@
+#pragma once
+// An --input file read whole and checked: a plain input script, or a replay with its seed and its
+// number of passes. The one place such a file is read and its faults worded, for the programs'
+// option parser (main/options.cpp) and for the platform's start when it is handed only the path.
+#include <string>
+#include <vector>
+
+#include "platform/harness/input_script.h"
+
+namespace platform::detail {
+
+struct InputFile {
+    bool ok = false;
+    std::string error;  // "cannot read FILE", or "FILE:LINE: what is wrong"
+    bool replay = false;
+    std::vector<ScriptCommand> commands;
+    unsigned seed = 0;  // a replay's own seed and length
+    long passes = 0;
+};
+
+// Reads the file at `path`: a replay when its first line says so or `replayOnly` insists on one, else
+// an input script.
+InputFile ReadInputFile(const std::string& path, bool replayOnly);
+
+}  // namespace platform::detail
