@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/system_specific.h"
+#include "platform/harness/bounded_file.h"
 #include "platform/harness/file_names.h"
 
 namespace platform::detail {
@@ -90,17 +91,21 @@ std::string FormatSettings(const Settings& s) {
 }
 
 SettingsParse LoadSettings(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(FilePath(path), ec)) return {};
-    std::ifstream in(path, std::ios::binary);
-    SettingsParse result;
-    if (!in) {
-        result.warning = "cannot be read";
-        return result;
+    if (path.empty()) return {};
+    std::string text;
+    std::string why;
+    switch (ReadBoundedFile(path, kSettingsFileCap, &text, &why)) {
+        case ReadResult::Missing:
+            return {};
+        case ReadResult::Refused: {
+            SettingsParse result;
+            result.warning = "cannot be read: " + why;
+            return result;
+        }
+        case ReadResult::Read:
+            break;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseSettings(text.str());
+    return ParseSettings(text);
 }
 
 bool SaveSettings(const std::string& path, const Settings& settings, std::string* error) {

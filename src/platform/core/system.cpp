@@ -19,6 +19,7 @@
 #include "platform/core/system_specific.h"
 #include "platform/core/window_settings.h"
 #include "platform/font.h"
+#include "platform/harness/bounded_file.h"
 #include "platform/harness/input_script.h"
 #include "platform/jobs/background_jobs.h"
 #include "platform/raster/canvas.h"
@@ -50,14 +51,13 @@ SystemState& S() {
 }
 
 bool LoadScript(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read the input script " + path;
+    std::string text;
+    std::string why;
+    if (ReadBoundedFile(path, kScriptFileCap, &text, &why, true) != ReadResult::Read) {
+        *error = "cannot read the input script " + path + ": " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    detail::ScriptParse parse = detail::ParseInputScript(text.str());
+    detail::ScriptParse parse = detail::ParseInputScript(text);
     if (!parse.ok) {
         *error = path + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
         return false;
