@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/harness/file_names.h"
@@ -130,6 +131,77 @@ ReadResult ReadBoundedFile(const std::string& path, std::size_t cap, std::string
     text->resize(got);
     if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
     return ReadResult::Read;
+}
+
+std::FILE* CreateTemporaryBeside(const std::string& base, std::string* name, std::string* why) {
+    static std::random_device seed;
+    static std::mt19937_64 random(seed());
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = base + ".";
+        for (int i = 0; i < 8; ++i) candidate += kLetters[random() % (sizeof kLetters - 1)];
+#ifdef _WIN32
+        const std::wstring wide = FilePath(candidate).wstring();
+        const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                              _S_IREAD | _S_IWRITE);
+#else
+        // O_EXCL with O_CREAT: a name that exists, even as a dangling link, is never opened.
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+#endif
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            *why = std::strerror(errno);
+            return nullptr;
+        }
+#ifdef _WIN32
+        std::FILE* file = _fdopen(fd, "wb");
+#else
+        std::FILE* file = fdopen(fd, "wb");
+#endif
+        if (file == nullptr) {
+            *why = std::strerror(errno);
+            CloseFile(fd);
+            std::remove(candidate.c_str());
+            return nullptr;
+        }
+        *name = std::move(candidate);
+        return file;
+    }
+    *why = "no free temporary name";
+    return nullptr;
+}
+
+bool RenameToNewName(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    // Windows' rename never replaces a file that is there.
+    return _wrename(FilePath(from).wstring().c_str(), FilePath(to).wstring().c_str()) == 0;
+#else
+    // A hard link is made only under a free name, in one step; the temporary name then goes.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // A file system without hard links: look, then rename (two steps, the best it allows).
+    std::error_code ec;
+    if (std::filesystem::symlink_status(FilePath(to), ec).type() != std::filesystem::file_type::not_found) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+std::string FollowLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path at = FilePath(path);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(at, ec); ++hops) {
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return Utf8Path(at);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

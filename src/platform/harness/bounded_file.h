@@ -3,6 +3,7 @@
 // folder, which could block or never end), opened without waiting, and no larger than the cap that
 // fits what it is. A refusal says why, naming the file and the cap.
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -27,6 +28,17 @@ ReadResult ReadBoundedFile(const std::string& path, std::size_t cap, std::string
 
 // "4 KiB", "64 MiB": a cap as a person reads it.
 std::string SizeText(std::size_t bytes);
+
+// Files written whole: first under a temporary name of their own beside the real one, then renamed.
+// A new file named `base` + a random suffix, created exclusively (never an existing file, never
+// through a link); its name in `name`. Null, with the reason in `why`, when none could be made.
+std::FILE* CreateTemporaryBeside(const std::string& base, std::string* name, std::string* why);
+// Gives the file `from` the name `to` only if no file has that name yet (two instances taking the
+// same name at once: one of them gets false and EEXIST in errno, and `from` is still there).
+bool RenameToNewName(const std::string& from, const std::string& to);
+// The file a name stands for: a symbolic link followed to its end (a link to a link too), else the
+// name itself. Writing there keeps the player's link a link.
+std::string FollowLinks(const std::string& path);
 
 // Whether the two names are one and the same file (the same device and inode, through any links).
 // False when either is not there.
