@@ -27,7 +27,7 @@ Screenshots& Shots() {
 
 // Writes the PNG under a temporary name of its own beside `path`: a full disk or a crash never
 // leaves a cut picture under the real name. "" with a word on stderr when it failed.
-std::string WriteTemporaryPng(const raster::Canvas& frame, const std::string& path) {
+std::string WriteTemporaryPng(const raster::Canvas& frame, const std::string& path, const std::string& shown) {
     std::string temp;
     std::string error;
     std::FILE* f = CreateTemporaryBeside(path, &temp, &error);
@@ -36,16 +36,26 @@ std::string WriteTemporaryPng(const raster::Canvas& frame, const std::string& pa
         if (WritePngFile(frame, temp, &error)) return temp;
         std::remove(temp.c_str());
     }
-    std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", shown.c_str(), error.c_str());
     return "";
 }
 
-// A screenshot asked for by name: written whole, then put in place of any file of that name.
+// A screenshot asked for by name: written whole, then put in place of any file of that name (of a
+// link's target: the link stays). A name that is not a plain file (a device, a pipe) is written as
+// it is: it cannot be replaced.
 bool WriteScreenshot(const raster::Canvas& frame, const std::string& path) {
-    const std::string temp = WriteTemporaryPng(frame, path);
-    if (temp.empty()) return false;
+    const std::string target = FollowLinks(path);
     std::error_code ec;
-    std::filesystem::rename(FilePath(temp), FilePath(path), ec);
+    const auto type = std::filesystem::status(FilePath(target), ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+        std::string error;
+        if (WritePngFile(frame, target, &error)) return true;
+        std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    const std::string temp = WriteTemporaryPng(frame, target, path);
+    if (temp.empty()) return false;
+    std::filesystem::rename(FilePath(temp), FilePath(target), ec);
     if (!ec) return true;
     std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), ec.message().c_str());
     std::remove(temp.c_str());
@@ -112,7 +122,7 @@ void SaveScreenshotToUserFolder(const raster::Canvas& frame) {
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "pelmark-%Y-%m-%d_%H-%M-%S", &local);
     const std::string first = Utf8Path(folder / FilePath(std::string(stamp) + ".png"));
-    const std::string temp = WriteTemporaryPng(frame, first);
+    const std::string temp = WriteTemporaryPng(frame, first, first);
     if (temp.empty()) return;
     // Each name is taken in one step, so a second game saving at the same moment takes the next.
     for (int n = 1; n < 1000; ++n) {

@@ -82,6 +82,7 @@ void EndOnExit() {
 void Poll() {
     detail::PollEvents();
     if (stopSignal != 0) S().closed = true;
+    detail::SaveSettingsWhenSettled();  // also while the game stands still without the focus
 }
 
 bool LoadScript(const std::string& path, std::string* error) {
@@ -266,7 +267,6 @@ int PumpMessages() {
         }
     }
     if (s.closed) return 1;
-    detail::SaveSettingsWhenSettled();
     detail::InputSamplePass();
     return 0;
 }
