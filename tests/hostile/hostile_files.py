@@ -195,18 +195,22 @@ class Game:
                     "inject=write:delay_enter=%d" % args.delay_us] + argv
         self.proc = subprocess.Popen(argv, env=game_env(args, w), stdout=subprocess.DEVNULL, stderr=self.log)
         self.pid = self.proc.pid
-        if slow_writes:
-            wait_for("the game under strace", lambda: children(self.proc.pid))
-            self.pid = children(self.proc.pid)[0]
         self.window = None
 
         def found():
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
+            # Under strace the game is strace's child: its window tells its process.
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmark!$"],
                                capture_output=True, text=True)
-            ids = r.stdout.split()
-            self.window = ids[0] if ids else None
+            for window in r.stdout.split():
+                pid = subprocess.run(["xdotool", "getwindowpid", window], capture_output=True, text=True).stdout
+                if pid.strip().isdigit() and (int(pid) == self.proc.pid or int(pid) in children(self.proc.pid)):
+                    self.window, self.pid = window, int(pid)
             return self.window is not None or self.proc.poll() is not None
-        wait_for("the game's window", found)
+        try:
+            wait_for("the game's window", found)
+        except AssertionError:
+            raise AssertionError("no window of the game %d (alive: %s): %s" % (
+                self.pid, self.proc.poll() is None, self.stderr()[-300:]))
         if self.window is None:
             raise AssertionError("the game ended before its window: " + self.stderr())
 
@@ -359,7 +363,7 @@ def races(args):
                 problem = "round %d: left behind %s" % (rnd, left)
                 break
         except AssertionError as e:
-            problem = "round %d: %s" % (rnd, e)
+            problem = "round %d: %s (%s)" % (rnd, e, " ".join(g.stderr()[-300:] for g in games))
             break
         finally:
             for g in games:
@@ -445,9 +449,9 @@ def main():
             if args.only and not re.search(args.only, case.name):
                 continue
             results.append((case.name, case.items, run_case(case, args)))
-        if args.game and (not args.only or re.search(args.only, "window")):
+        if args.game and (not args.only or re.search(args.only, "window_cases")):
             results += window_settings_cases(args)
-        if args.game and (not args.only or re.search(args.only, "race")):
+        if args.game and (not args.only or re.search(args.only, "races")):
             results += races(args)
     finally:
         if xvfb:
