@@ -135,6 +135,22 @@ def cases():
                              ("sparse_gigabyte", settings_huge, "larger than 4 KiB, the most such a file may hold")]:
         c.append(Case("settings_" + name, "1 3", setup, [G], 0,
                       r"settings .*settings.ini: cannot be read: " + why + "; using the defaults", game=True))
+    # Data files that are there but cannot be read: one word each, and the game goes on.
+    def broken_data(w):
+        assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+        os.makedirs(w + "/data/pic")
+        os.symlink(os.path.abspath(assets + "/sound"), w + "/data/sound")
+        for name in os.listdir(assets + "/pic"):
+            os.symlink(os.path.abspath(assets + "/pic/" + name), w + "/data/pic/" + name)
+        for name in ("title_back.png", "back.png", "frame.png", "BC.png"):
+            os.remove(w + "/data/pic/" + name)
+        os.mkfifo(w + "/data/pic/title_back.png")
+        os.makedirs(w + "/data/pic/back.png")
+        os.symlink("/dev/zero", w + "/data/pic/frame.png")
+        os.symlink("BC.png", w + "/data/pic/BC.png")
+    c.append(Case("data_files_unreadable", "15", broken_data, [H, "--data", "{w}/data", "--frames", "60"], 0,
+                  r"(?=.*title_back.png: not a regular file; it is not read)(?=.*back.png: a folder, not a file)"
+                  r"(?=.*frame.png: not a regular file)(?=.*BC.png: Too many levels of symbolic links)"))
     c.append(Case("game_replay_dev_zero", "2", None, [G, "--replay", "/dev/zero"], 2, r"not a regular file", game=True))
     return c
 
@@ -169,7 +185,7 @@ def run_case(case, args):
     problems = []
     if r.rc != case.rc:
         problems.append("exit %d, expected %d" % (r.rc, case.rc))
-    if not re.search(case.pattern, r.err, re.M | re.S if case.pattern.startswith("^") else re.M):
+    if not re.search(case.pattern, r.err, re.M | re.S if case.pattern.startswith(("^", "(?=")) else re.M):
         problems.append("stderr does not match /%s/: %r" % (case.pattern, r.err[-600:]))
     if case.check and not case.check(w):
         problems.append("the files after it are not as they should be")

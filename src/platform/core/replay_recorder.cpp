@@ -64,8 +64,10 @@ void RecordPass(const bool keys[256], int mouseButtons, int x, int y) {
     constexpr std::size_t kEndLineRoom = 64;
     if (rec.bytes + lines.size() + kEndLineRoom > kScriptFileCap) {
         rec.writer = before;
-        std::fprintf(stderr, "pelmark: the replay %s reached %s, the most a replay may hold; recording ended at pass %ld\n",
-                     rec.path.c_str(), SizeText(kScriptFileCap).c_str(), rec.passes);
+        std::fprintf(
+            stderr,
+            "pelmark: the replay %s reached %s, the most a replay may hold; recording ended at pass %ld\n",
+            rec.path.c_str(), SizeText(kScriptFileCap).c_str(), rec.passes);
         RecorderClose();
         return;
     }

@@ -27,7 +27,8 @@ Screenshots& Shots() {
 
 // Writes the PNG under a temporary name of its own beside `path`: a full disk or a crash never
 // leaves a cut picture under the real name. "" with a word on stderr when it failed.
-std::string WriteTemporaryPng(const raster::Canvas& frame, const std::string& path, const std::string& shown) {
+std::string WriteTemporaryPng(const raster::Canvas& frame, const std::string& path,
+                              const std::string& shown) {
     std::string temp;
     std::string error;
     std::FILE* f = CreateTemporaryBeside(path, &temp, &error);
@@ -127,7 +128,8 @@ void SaveScreenshotToUserFolder(const raster::Canvas& frame) {
     // Each name is taken in one step, so a second game saving at the same moment takes the next.
     for (int n = 1; n < 1000; ++n) {
         const std::string name =
-            n == 1 ? first : Utf8Path(folder / FilePath(std::string(stamp) + "-" + std::to_string(n) + ".png"));
+            n == 1 ? first
+                   : Utf8Path(folder / FilePath(std::string(stamp) + "-" + std::to_string(n) + ".png"));
         if (RenameToNewName(temp, name)) {
             std::fprintf(stderr, "pelmark: screenshot saved to %s\n", name.c_str());
             return;

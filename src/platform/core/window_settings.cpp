@@ -28,7 +28,6 @@ struct WindowState {
     bool changePending = false;
 };
 
-
 WindowState& W() {
     static WindowState state;
     return state;

@@ -57,7 +57,8 @@ int StatOf(int fd, Stat* st) {
 }  // namespace
 
 std::string SizeText(std::size_t bytes) {
-    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return std::to_string(bytes / (1024 * 1024)) + " MiB";
     if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
     return std::to_string(bytes) + " bytes";
 }
@@ -98,9 +99,8 @@ ReadResult ReadBoundedFile(const std::string& path, std::size_t cap, std::string
         st.st_size = 0;
     } else
 #endif
-    if ((st.st_mode & S_IFMT) != S_IFREG) {
-        *why =
-               ((st.st_mode & S_IFMT) == S_IFDIR ? "a folder, not a file" : "not a regular file");
+        if ((st.st_mode & S_IFMT) != S_IFREG) {
+        *why = ((st.st_mode & S_IFMT) == S_IFDIR ? "a folder, not a file" : "not a regular file");
         return ReadResult::Refused;
     }
     const auto tooLarge = [&] {

@@ -112,8 +112,7 @@ ScriptParse ParseInputScript(std::string_view text) {
 
         ScriptCommand c;
         c.line = lineNo;
-        if (!ParseInt(w[0], 0, 2147483647LL, &c.frame))
-            return fail("bad frame number '" + Shown(w[0]) + "'");
+        if (!ParseInt(w[0], 0, 2147483647LL, &c.frame)) return fail("bad frame number '" + Shown(w[0]) + "'");
         if (c.frame < lastFrame)
             return fail("frame " + std::to_string(c.frame) + " comes after frame " +
                         std::to_string(lastFrame) + "; frames must ascend");

@@ -64,7 +64,8 @@ ReplayParse SalvageReplay(std::string_view text, unsigned seed) {
     result.seed = seed;
     if (!script.commands.empty()) {
         const int lastPass = script.commands.back().frame;
-        while (!script.commands.empty() && script.commands.back().frame == lastPass) script.commands.pop_back();
+        while (!script.commands.empty() && script.commands.back().frame == lastPass)
+            script.commands.pop_back();
         result.passes = lastPass;
     }
     result.commands = std::move(script.commands);
