@@ -187,7 +187,11 @@ def run_case(case, args):
         problems.append("exit %d, expected %d" % (r.rc, case.rc))
     if not re.search(case.pattern, r.err, re.M | re.S if case.pattern.startswith(("^", "(?=")) else re.M):
         problems.append("stderr does not match /%s/: %r" % (case.pattern, r.err[-600:]))
-    if case.check and not case.check(w):
+    try:
+        files_ok = case.check is None or case.check(w)
+    except OSError:
+        files_ok = False
+    if not files_ok:
         problems.append("the files after it are not as they should be")
     return "; ".join(problems)
 
@@ -297,6 +301,40 @@ def window_settings_cases(args):
     one("settings_kept_a_link", "9", dotfiles,
         lambda w, d: "" if os.path.islink(d + "/settings.ini") and b"500x700" in read(w + "/dotfiles/pelmark.ini")
         else "the link was replaced by a plain file")
+
+    # A window never larger than its display (1024x768 here), however it was remembered or resized.
+    name = "window_capped_to_the_display"
+    w = os.path.join(args.work, name)
+    shutil.rmtree(w, ignore_errors=True)
+    os.makedirs(w)
+    write(settings_dir(w) + "/settings.ini", b"fullscreen = no\nwindow = 16384x16384\nvolume = 100\n")
+    problem = ""
+    game = None
+    try:
+        game = Game(args, w)
+
+        def size():
+            out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", game.window], capture_output=True,
+                                 text=True).stdout
+            v = dict(line.split("=", 1) for line in out.split())
+            return int(v.get("WIDTH", 0)), int(v.get("HEIGHT", 0))
+        if size()[0] > 1024 or size()[1] > 768:
+            problem = "opened at %dx%d" % size()
+        subprocess.run(["xdotool", "windowsize", game.window, "16384", "16384"], check=True)
+        wait_for("a size remembered", lambda: b"16384" not in read(settings_dir(w) + "/settings.ini"))
+        wait_for("the window back within the display", lambda: size()[0] <= 1024 and size()[1] <= 768)
+        game.signal(signal.SIGTERM)
+        game.wait()
+        if not re.search(rb"window = (\d+)x(\d+)", read(settings_dir(w) + "/settings.ini")) or \
+                b"16384" in read(settings_dir(w) + "/settings.ini"):
+            problem += " remembered %r" % read(settings_dir(w) + "/settings.ini")
+    except AssertionError as e:
+        problem = str(e)
+    finally:
+        if game and game.proc.poll() is None:
+            game.proc.kill()
+            game.proc.wait()
+    results.append((name, "5", problem))
 
     # A closed terminal while recording: the replay ends whole and plays back.
     name = "recording_ended_on_sighup"

@@ -1,6 +1,7 @@
 // The window and the renderer that shows the back buffer in it. What the window opens with, and
 // what of it is remembered, is the core's (core/window_settings.cpp).
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/backend.h"
@@ -53,8 +54,17 @@ std::string OpenWindow(const WindowSettings& settings, bool headless) {
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SystemWindowFlags();
     if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int windowW = settings.windowW;
+    int windowH = settings.windowH;
+    SDL_Rect usable;
+    if (!headless && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // A remembered size larger than the display (another display's, or a damaged file) would
+        // only cost memory: a window at most as large as the display.
+        windowW = std::min(windowW, usable.w);
+        windowH = std::min(windowH, usable.h);
+    }
     w.window = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                settings.windowW, settings.windowH, flags);
+                                windowW, windowH, flags);
     if (w.window == nullptr) return std::string("cannot open the window (") + SDL_GetError() + ")";
     SDL_SetWindowMinimumSize(w.window, settings.screenW / 4, settings.screenH / 4);
     if (headless) return "";
@@ -144,8 +154,21 @@ void WindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // Fullscreen's size is the screen's, not one to come back to.
-            if (w.window != nullptr && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) == 0)
-                WindowResized(event.data1, event.data2);
+            if (w.window != nullptr && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) == 0) {
+                // Sized past its display (by a program: a player cannot drag it so far) it comes back
+                // to the display's size, and that is what is remembered.
+                int width = event.data1;
+                int height = event.data2;
+                SDL_Rect usable;
+                const int display = SDL_GetWindowDisplayIndex(w.window);
+                if (!w.headless && SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0 &&
+                    usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+                    width = std::min(width, usable.w);
+                    height = std::min(height, usable.h);
+                    SDL_SetWindowSize(w.window, width, height);
+                }
+                WindowResized(width, height);
+            }
             break;
         default:
             break;
