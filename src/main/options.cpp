@@ -286,14 +286,16 @@ CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const auto& [option, path] = outputs[i];
         if (platform::SameFile(path, run.options.inputScript)) {
-            *error = option + " " + path + " is the input file " + run.options.inputScript +
-                     ": writing it would destroy it";
+            *error = option;
+            *error += " " + path + " is the input file " + run.options.inputScript +
+                      ": writing it would destroy it";
             return CommandLine::Error;
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (option == "--screenshot" && outputs[j].first == option) continue;  // as asked: the later one
             if (path == outputs[j].second || platform::SameFile(path, outputs[j].second)) {
-                *error = option + " " + path + " is also the file of " + outputs[j].first;
+                *error = option;
+                *error += " " + path + " is also the file of " + outputs[j].first;
                 return CommandLine::Error;
             }
         }

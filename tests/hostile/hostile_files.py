@@ -151,6 +151,11 @@ def cases():
     c.append(Case("data_files_unreadable", "15", broken_data, [H, "--data", "{w}/data", "--frames", "60"], 0,
                   r"(?=.*title_back.png: not a regular file; it is not read)(?=.*back.png: a folder, not a file)"
                   r"(?=.*frame.png: not a regular file)(?=.*BC.png: Too many levels of symbolic links)"))
+    # No fonts at all: said, naming what was looked for.
+    c.append(Case("no_fonts", "14", lambda w: write(w + "/fonts.conf", b"<?xml version='1.0'?><fontconfig></fontconfig>\n"),
+                  ["env", "FONTCONFIG_FILE={w}/fonts.conf", H, "--frames", "200"], 0,
+                  r"^pelmark: no font found \(looked for IPAGothic, IPAexGothic, DejaVu Sans, Noto Mono, Droid Sans "
+                  r"Fallback\): without a font the game cannot show the numbers it is played by[^\n]*\n$"))
     c.append(Case("game_replay_dev_zero", "2", None, [G, "--replay", "/dev/zero"], 2, r"not a regular file", game=True))
     return c
 
