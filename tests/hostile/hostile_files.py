@@ -212,12 +212,14 @@ def children(pid):
 
 
 class Game:
-    def __init__(self, args, w, extra=(), slow_writes=False):
+    def __init__(self, args, w, extra=(), slow_writes=False, slow_opens=False):
         self.log = open(os.path.join(w, "game-%d.log" % time.monotonic_ns()), "w+")
         argv = [args.game, *extra]
         if slow_writes:
-            argv = ["strace", "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
-                    "inject=write:delay_enter=%d" % args.delay_us] + argv
+            # Slow opens as well widen the step between a look at a name and the file's creation.
+            calls = "write,openat" if slow_opens else "write"
+            argv = ["strace", "-f", "-o", "/dev/null", "-e", "trace=" + calls, "-e",
+                    "inject=%s:delay_enter=%d" % (calls, args.delay_us)] + argv
         self.proc = subprocess.Popen(argv, env=game_env(args, w), stdout=subprocess.DEVNULL, stderr=self.log)
         self.pid = self.proc.pid
         self.window = None
@@ -439,7 +441,7 @@ def races(args):
     problem = ""
     games = []
     try:
-        games = [Game(args, w, slow_writes=True) for _ in range(2)]
+        games = [Game(args, w, slow_writes=True, slow_opens=True) for _ in range(2)]
         for rnd in range(args.rounds):
             before = [g.stderr().count("screenshot saved") for g in games]
             for g in games:
@@ -491,7 +493,7 @@ def main():
     ap.add_argument("--game")
     ap.add_argument("--work", required=True)
     ap.add_argument("--only", default="")
-    ap.add_argument("--rounds", type=int, default=8)
+    ap.add_argument("--rounds", type=int, default=12)
     ap.add_argument("--delay-us", type=int, default=20000)
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
