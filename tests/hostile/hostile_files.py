@@ -368,6 +368,37 @@ def window_settings_cases(args):
             game.proc.wait()
     results.append((name, "11", problem))
 
+    # The display goes away while recording: the replay still gets its end line.
+    name = "recording_ended_on_the_display_lost"
+    w = os.path.join(args.work, name)
+    shutil.rmtree(w, ignore_errors=True)
+    os.makedirs(w)
+    problem = ""
+    game = None
+    own_x, own_display = start_xvfb(args.work)
+    shared_display = args.display
+    try:
+        args.display = os.environ["DISPLAY"] = own_display
+        game = Game(args, w, ["--record", w + "/session.replay"])
+        wait_for("the recording to start", lambda: read(w + "/session.replay").startswith(b"# pelmark replay"))
+        own_x.terminate()
+        own_x.wait()
+        game.wait()
+        r = Run([args.headless, "--input", w + "/session.replay"], game_env(args, w))
+        if r.rc != 0:
+            problem = "the replay does not play: " + r.err[-300:]
+    except AssertionError as e:
+        problem = str(e)
+    finally:
+        args.display = os.environ["DISPLAY"] = shared_display
+        if own_x.poll() is None:
+            own_x.terminate()
+            own_x.wait()
+        if game and game.proc.poll() is None:
+            game.proc.kill()
+            game.proc.wait()
+    results.append((name, "11", problem))
+
     # A headless run stopped by a signal did not do what it was asked.
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         name = "headless_stopped_by_" + sig.name
