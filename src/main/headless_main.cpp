@@ -4,6 +4,7 @@
 
 #include "main/frame_loop.h"
 #include "main/options.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
     HeadlessRun run = DefaultHeadlessRun(600);
@@ -27,5 +28,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pelmark-headless: %s\n", error.c_str());
         return 2;
     }
-    return RunPelmark(run.options, run.frames);
+    const int status = RunPelmark(run.options, run.frames);
+    if (const int signal = platform::StopSignal(); signal != 0) {
+        // Its outputs are whole, but it did not run all it was asked to.
+        std::fprintf(stderr, "pelmark-headless: stopped by signal %d after %d of %ld passes\n", signal,
+                     platform::FrameIndex(), run.frames);
+        return 128 + signal;
+    }
+    return status;
 }

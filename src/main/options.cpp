@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "platform/harness/bounded_file.h"
 #include "platform/harness/file_names.h"
 #include "platform/harness/input_file.h"
 #include "platform/trace.h"
@@ -43,6 +45,13 @@ std::vector<std::string> SplitCommas(std::string_view text) {
     return parts;
 }
 
+// An empty name would quietly write or read nothing.
+bool NamesAFile(std::string_view value, std::string* why) {
+    if (!value.empty()) return true;
+    *why = "an empty file name";
+    return false;
+}
+
 std::string EventKindList() {
     std::string list;
     for (const std::string_view kind : platform::trace::kEventKinds) {
@@ -73,7 +82,7 @@ const Option kOptions[] = {
      [](std::string_view v, HeadlessRun& run, std::string*) {
          run.framesGiven = true;
          long long n = 0;
-         if (!ParseLong(v, 0, LONG_MAX, &n)) return false;
+         if (!ParseLong(v, 0, INT_MAX, &n)) return false;  // the pass counter's range
          run.frames = static_cast<long>(n);
          return true;
      }},
@@ -101,25 +110,31 @@ const Option kOptions[] = {
      "scripted input or a replay: lines 'F mouse X Y', 'F press NAME', 'F release NAME'\n"
      "                      (NAME: left right middle escape enter kp_enter s up down space key:N)",
      "",
-     [](std::string_view v, HeadlessRun& run, std::string*) {
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
          run.options.inputScript = v;
+         return NamesAFile(v, why);
+     }},
+    {"--salvage", nullptr, kHeadless,
+     "play a replay with no end line (a recording cut short) up to its last whole pass", "",
+     [](std::string_view, HeadlessRun& run, std::string*) {
+         run.salvage = true;
          return true;
      }},
     {"--record", "FILE", kGame, "write a replay of this session to FILE", "",
-     [](std::string_view v, HeadlessRun& run, std::string*) {
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
          run.options.recordFile = v;
-         return !v.empty();
+         return NamesAFile(v, why);
      }},
     {"--replay", "FILE", kGame, "play a replay back in the window (your own input is ignored)", "",
-     [](std::string_view v, HeadlessRun& run, std::string*) {
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
          run.replayFile = v;
          run.options.inputScript = v;
-         return !v.empty();
+         return NamesAFile(v, why);
      }},
     {"--trace", "FILE", kBoth, "JSON Lines trace, one line per loop pass", "",
-     [](std::string_view v, HeadlessRun& run, std::string*) {
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
          run.options.traceFile = v;
-         return true;
+         return NamesAFile(v, why);
      }},
     {"--trace-ops", "a,b", kBoth, "event kinds kept in the trace (default: all but draw_image)", "",
      [](std::string_view v, HeadlessRun& run, std::string* why) {
@@ -147,9 +162,9 @@ const Option kOptions[] = {
          return true;
      }},
     {"--audio-out", "PATH", kHeadless, "the mixed audio as a 44.1 kHz stereo 16-bit WAV file", "",
-     [](std::string_view v, HeadlessRun& run, std::string*) {
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
          run.options.audioOut = v;
-         return true;
+         return NamesAFile(v, why);
      }},
     {"--fullscreen", nullptr, kGame, "fullscreen for this run (F11 or Alt+Enter toggles)", "",
      [](std::string_view, HeadlessRun& run, std::string*) {
@@ -191,6 +206,17 @@ OptionTaken TakeOption(const Option& o, std::string_view value, HeadlessRun& run
         *error = o.badValue[0] != '\0' ? o.badValue : std::string("bad ") + o.name + " value";
     }
     return OptionTaken::Bad;
+}
+
+// Every file the run writes, with the option that names it.
+std::vector<std::pair<std::string, std::string>> Outputs(const HeadlessRun& run) {
+    const platform::StartOptions& o = run.options;
+    std::vector<std::pair<std::string, std::string>> outputs;
+    if (!o.traceFile.empty()) outputs.emplace_back("--trace", o.traceFile);
+    if (!o.audioOut.empty()) outputs.emplace_back("--audio-out", o.audioOut);
+    if (!o.recordFile.empty()) outputs.emplace_back("--record", o.recordFile);
+    for (const auto& [pass, path] : o.screenshots) outputs.emplace_back("--screenshot", path);
+    return outputs;
 }
 
 }  // namespace
@@ -252,6 +278,25 @@ CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun
         *error = "--record and --replay cannot be used together";
         return CommandLine::Error;
     }
+    // Writing over the input (or one output over another) would destroy what the run reads or writes.
+    const auto outputs = Outputs(run);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [option, path] = outputs[i];
+        if (platform::SameFile(path, run.options.inputScript)) {
+            *error = option;
+            *error += " " + path + " is the input file " + run.options.inputScript +
+                      ": writing it would destroy it";
+            return CommandLine::Error;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (option == "--screenshot" && outputs[j].first == option) continue;  // as asked: the later one
+            if (path == outputs[j].second || platform::SameFile(path, outputs[j].second)) {
+                *error = option;
+                *error += " " + path + " is also the file of " + outputs[j].first;
+                return CommandLine::Error;
+            }
+        }
+    }
     return CommandLine::Run;
 }
 
@@ -280,12 +325,17 @@ bool ReadInputFile(HeadlessRun& run, std::string* error) {
     const std::string& path = run.options.inputScript;
     if (path.empty()) return true;
     // --replay insists on a replay; --input takes a replay or a plain script.
-    platform::detail::InputFile file = platform::detail::ReadInputFile(path, !run.replayFile.empty());
+    platform::detail::InputFile file =
+        platform::detail::ReadInputFile(path, !run.replayFile.empty(), run.salvage);
     if (!file.ok) {
         *error = file.error;
         return false;
     }
     if (file.replay) {
+        if (file.salvaged) {
+            std::fprintf(stderr, "pelmark-headless: %s: no end line; played up to its last whole pass, %ld\n",
+                         path.c_str(), file.passes);
+        }
         run.replayFile = path;
         if (!run.options.seedGiven) {
             run.options.seed = file.seed;

@@ -13,6 +13,7 @@ struct HeadlessRun {
     platform::StartOptions options;
     long frames = 600;         // loop passes to run; < 0 until the window is closed
     bool framesGiven = false;  // an explicit --frames (as options.seedGiven, --seed) wins over a replay's own
+    bool salvage = false;      // --salvage: a replay with no end line plays up to its last whole pass
     std::string replayFile;    // --replay (the game), or an --input file that turned out to be a replay
 };
 

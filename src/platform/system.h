@@ -37,4 +37,9 @@ void NextPassBuildsScene();
 // Index of the current loop pass, counted from 0 (advanced by Present).
 int FrameIndex();
 
+// The signal (SIGINT, SIGTERM, SIGHUP) that ended the run, 0 when none did. Such a signal ends the
+// loop as closing the window does (PumpMessages), so the replay, the trace and the settings are
+// written whole; the caller tells whether the run did all it was asked.
+int StopSignal();
+
 }  // namespace platform

@@ -85,10 +85,17 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAsItWas) {
     const std::string path = (dir_ / "settings.ini").string();
     std::string error;
     ASSERT_TRUE(SaveSettings(path, Settings{true, 500, 700, 80}, &error)) << error;
-    std::filesystem::create_directory(path +
-                                      ".new");  // where the new file would go: not writable, even as root
-    EXPECT_FALSE(SaveSettings(path, Settings{}, &error));
+    // A name that cannot be replaced by a file, even by root: a folder with something in it.
+    const std::string blocked = (dir_ / "blocked" / "settings.ini").string();
+    std::filesystem::create_directories(blocked + "/inside");
+    EXPECT_FALSE(SaveSettings(blocked, Settings{}, &error));
     EXPECT_NE(error.find("settings.ini"), std::string::npos) << error;
+    // A planted settings.ini.new (an older game's temporary name) is neither written nor in the way.
+    std::filesystem::create_directory(path + ".new");
+    EXPECT_TRUE(SaveSettings(path, Settings{false, 600, 800, 10}, &error)) << error;
+    EXPECT_EQ(LoadSettings(path).settings, (Settings{false, 600, 800, 10}));
+    ASSERT_TRUE(SaveSettings(path, Settings{true, 500, 700, 80}, &error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".new"));
     EXPECT_EQ(LoadSettings(path).settings, (Settings{true, 500, 700, 80}));
 }
 

@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/core/core_parts.h"
@@ -65,11 +70,37 @@ std::vector<std::string> DataDirectories() {
     return DataSearchDirs(ExecutableDir(), Options().dataDir);
 }
 
+namespace {
+
+// A data file that is there but cannot be read as one (a folder, a device, a pipe, a link to
+// nowhere or in a loop) is passed over as if missing, with one word, as a damaged picture has.
+void WarnUnreadableOnce(const std::string& path, const std::string& why) {
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (warned.insert(path).second)
+        std::fprintf(stderr, "pelmark: %s: %s; it is not read\n", path.c_str(), why.c_str());
+}
+
+}  // namespace
+
 std::string ResolveDataPath(const char* file) {
     if (file == nullptr) return {};
     static const auto isRegularFile = [](const std::string& path) {
         struct stat st;
-        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (::stat(path.c_str(), &st) == 0) {
+            if (S_ISREG(st.st_mode)) return true;
+            WarnUnreadableOnce(path, S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+            return false;
+        }
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR)
+            WarnUnreadableOnce(path, std::strerror(error));
+#ifndef _WIN32
+        else if (struct stat link; ::lstat(path.c_str(), &link) == 0)
+            WarnUnreadableOnce(path, "a link to nothing");
+#endif
+        return false;
     };
     return ResolveDataPathIn(file, DataSearchDirs(ExecutableDir(), Options().dataDir), isRegularFile);
 }

@@ -1,5 +1,6 @@
 #include "platform/core/font_files.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -69,6 +70,19 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
         if (!repeated) files.push_back(std::move(file));
     }
     std::lock_guard lock(knownMutex);
+    static bool told = false;
+    if (files.empty() && !told) {
+        // Nothing to draw a text with: the drops would lose their numbers, which the missions turn
+        // on. Said once, with the fonts every face falls back to.
+        told = true;
+        std::string looked;
+        for (const std::string& family : kDefaultChain) looked += (looked.empty() ? "" : ", ") + family;
+        std::fprintf(
+            stderr,
+            "pelmark: no font found (looked for %s): without a font the game cannot show the numbers "
+            "it is played by; install fonts-ipafont-gothic or fonts-dejavu-core\n",
+            looked.c_str());
+    }
     known.emplace(key, files);
     return files;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/core_parts.h"
+#include "platform/harness/bounded_file.h"
 #include "platform/harness/replay.h"
 
 namespace platform::detail {
@@ -14,11 +15,13 @@ struct Recorder {
     std::string path;
     ReplayWriter writer;
     long passes = 0;
+    std::size_t bytes = 0;
     bool failed = false;
 
     void Write(const std::string& text) {
         if (file == nullptr || text.empty()) return;
         if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;
+        bytes += text.size();
     }
 };
 
@@ -55,7 +58,20 @@ bool Recording() {
 void RecordPass(const bool keys[256], int mouseButtons, int x, int y) {
     Recorder& rec = Rec();
     if (rec.file == nullptr) return;
-    rec.Write(rec.writer.Pass(static_cast<int>(rec.passes), keys, mouseButtons, x, y));
+    const ReplayWriter before = rec.writer;
+    const std::string lines = rec.writer.Pass(static_cast<int>(rec.passes), keys, mouseButtons, x, y);
+    // Room for the end line: every replay the game writes is one it reads back (their size cap).
+    constexpr std::size_t kEndLineRoom = 64;
+    if (rec.bytes + lines.size() + kEndLineRoom > kScriptFileCap) {
+        rec.writer = before;
+        std::fprintf(
+            stderr,
+            "pelmark: the replay %s reached %s, the most a replay may hold; recording ended at pass %ld\n",
+            rec.path.c_str(), SizeText(kScriptFileCap).c_str(), rec.passes);
+        RecorderClose();
+        return;
+    }
+    rec.Write(lines);
     if (++rec.passes % 60 == 0) std::fflush(rec.file);  // a crash loses a second at most
 }
 

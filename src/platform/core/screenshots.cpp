@@ -1,12 +1,15 @@
 // Screenshots: the finished frame saved as PNG files, of given passes (headless runs, tests) and
 // on the player's F12. The back end only writes the file (WritePngFile).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
 
 #include "platform/core/core_parts.h"
 #include "platform/core/port.h"
+#include "platform/harness/bounded_file.h"
 #include "platform/harness/file_names.h"
 
 namespace platform::detail {
@@ -22,10 +25,41 @@ Screenshots& Shots() {
     return shots;
 }
 
-bool WriteScreenshot(const raster::Canvas& frame, const std::string& path) {
+// Writes the PNG under a temporary name of its own beside `path`: a full disk or a crash never
+// leaves a cut picture under the real name. "" with a word on stderr when it failed.
+std::string WriteTemporaryPng(const raster::Canvas& frame, const std::string& path,
+                              const std::string& shown) {
+    std::string temp;
     std::string error;
-    if (WritePngFile(frame, path, &error)) return true;
-    std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), error.c_str());
+    std::FILE* f = CreateTemporaryBeside(path, &temp, &error);
+    if (f != nullptr) {
+        std::fclose(f);
+        if (WritePngFile(frame, temp, &error)) return temp;
+        std::remove(temp.c_str());
+    }
+    std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", shown.c_str(), error.c_str());
+    return "";
+}
+
+// A screenshot asked for by name: written whole, then put in place of any file of that name (of a
+// link's target: the link stays). A name that is not a plain file (a device, a pipe) is written as
+// it is: it cannot be replaced.
+bool WriteScreenshot(const raster::Canvas& frame, const std::string& path) {
+    const std::string target = FollowLinks(path);
+    std::error_code ec;
+    const auto type = std::filesystem::status(FilePath(target), ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+        std::string error;
+        if (WritePngFile(frame, target, &error)) return true;
+        std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    const std::string temp = WriteTemporaryPng(frame, target, path);
+    if (temp.empty()) return false;
+    std::filesystem::rename(FilePath(temp), FilePath(target), ec);
+    if (!ec) return true;
+    std::fprintf(stderr, "pelmark: cannot write screenshot %s: %s\n", path.c_str(), ec.message().c_str());
+    std::remove(temp.c_str());
     return false;
 }
 
@@ -88,11 +122,22 @@ void SaveScreenshotToUserFolder(const raster::Canvas& frame) {
     const std::tm local = LocalTime(std::time(nullptr));
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "pelmark-%Y-%m-%d_%H-%M-%S", &local);
-    std::filesystem::path path = folder / FilePath(std::string(stamp) + ".png");
-    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
-        path = folder / FilePath(std::string(stamp) + "-" + std::to_string(n) + ".png");
-    const std::string name = Utf8Path(path);
-    if (WriteScreenshot(frame, name)) std::fprintf(stderr, "pelmark: screenshot saved to %s\n", name.c_str());
+    const std::string first = Utf8Path(folder / FilePath(std::string(stamp) + ".png"));
+    const std::string temp = WriteTemporaryPng(frame, first, first);
+    if (temp.empty()) return;
+    // Each name is taken in one step, so a second game saving at the same moment takes the next.
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name =
+            n == 1 ? first
+                   : Utf8Path(folder / FilePath(std::string(stamp) + "-" + std::to_string(n) + ".png"));
+        if (RenameToNewName(temp, name)) {
+            std::fprintf(stderr, "pelmark: screenshot saved to %s\n", name.c_str());
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    std::fprintf(stderr, "pelmark: cannot save screenshot %s: %s\n", first.c_str(), std::strerror(errno));
+    std::remove(temp.c_str());
 }
 
 }  // namespace platform::detail

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/port.h"
+#include "platform/harness/bounded_file.h"
 #include "platform/harness/file_names.h"
 
 namespace platform::detail {
@@ -90,44 +89,53 @@ std::string FormatSettings(const Settings& s) {
 }
 
 SettingsParse LoadSettings(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(FilePath(path), ec)) return {};
-    std::ifstream in(path, std::ios::binary);
-    SettingsParse result;
-    if (!in) {
-        result.warning = "cannot be read";
-        return result;
+    if (path.empty()) return {};
+    std::string text;
+    std::string why;
+    switch (ReadBoundedFile(path, kSettingsFileCap, &text, &why)) {
+        case ReadResult::Missing:
+            return {};
+        case ReadResult::Refused: {
+            SettingsParse result;
+            result.warning = "cannot be read: " + why;
+            return result;
+        }
+        case ReadResult::Read:
+            break;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseSettings(text.str());
+    return ParseSettings(text);
 }
 
 bool SaveSettings(const std::string& path, const Settings& settings, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path target = FilePath(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    const fs::path folder = FilePath(path).parent_path();
+    if (!folder.empty()) fs::create_directories(folder, ec);
     if (ec) {
-        *error = "cannot create " + Utf8Path(target.parent_path()) + ": " + ec.message();
+        *error = "cannot create " + Utf8Path(folder) + ": " + ec.message();
         return false;
     }
-    const std::string temp = path + ".new";
-    const std::string text = FormatSettings(settings);
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    // A settings file kept elsewhere through a link stays a link: its target is written instead.
+    const std::string target = FollowLinks(path);
+    // A temporary file of this writer's own (two games closing at once each have theirs), beside
+    // the target so the rename stays on one disk.
+    std::string temp;
+    std::string why;
+    std::FILE* f = CreateTemporaryBeside(target, &temp, &why);
     if (f == nullptr) {
-        *error = "cannot write " + temp + ": " + std::strerror(errno);
+        *error = "cannot write beside " + target + ": " + why;
         return false;
     }
+    const std::string text = FormatSettings(settings);
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
     ok = ok && SyncToDisk(f);  // the new contents are on disk before the name points at them
     ok = std::fclose(f) == 0 && ok;
     if (ok) {
-        fs::rename(FilePath(temp), target, ec);
+        fs::rename(FilePath(temp), FilePath(target), ec);
         ok = !ec;
     }
     if (!ok) {
-        *error = "cannot write " + path;
+        *error = "cannot write " + target;
         std::remove(temp.c_str());
     }
     return ok;

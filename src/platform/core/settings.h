@@ -30,7 +30,8 @@ std::string FormatSettings(const Settings& settings);
 
 // Reads the file; a missing file is the defaults without a warning.
 SettingsParse LoadSettings(const std::string& path);
-// Writes beside the file and renames over it, so a crash leaves the old file or the new one,
+// Writes a temporary file of its own beside the file (beside its target when the file is a link)
+// and renames it over, so a crash leaves the old file or the new one,
 // never part of one. Creates the folder. False with a reason on failure.
 bool SaveSettings(const std::string& path, const Settings& settings, std::string* error);
 

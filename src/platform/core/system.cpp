@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -47,6 +48,40 @@ struct SystemState {
 SystemState& S() {
     static SystemState state;
     return state;
+}
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// A closed terminal (SIGHUP), a system going down or a kill (SIGTERM) and Ctrl+C (SIGINT) end the
+// loop at the next pass, as a closed window does. Installed after the back end, whose own would
+// only close the window for some of them.
+void CatchStopSignals() {
+    stopSignal = 0;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, OnStopSignal);
+#endif
+}
+
+// The display went away (the X server ended or the connection broke): the back end's library ends
+// the process with exit(). The recording gets its end line and the settings are kept all the same.
+void EndOnExit() {
+    SystemState& s = S();
+    if (!s.started || s.headless) return;
+    detail::RecorderClose();
+    detail::SaveWindowSettings();
+}
+
+// Events, and a stop signal as a closed window.
+void Poll() {
+    detail::PollEvents();
+    if (stopSignal != 0) S().closed = true;
+    detail::SaveSettingsWhenSettled();  // also while the game stands still without the focus
 }
 
 // The input script or replay at `path` into the scripted input; a replay's own seed into `*replaySeed`.
@@ -96,6 +131,7 @@ int Start() {
 
     std::string error = detail::StartBackend(s.headless);
     if (!error.empty()) return FailStart(error);
+    CatchStopSignals();
     if (!detail::SetScreenshots(options.screenshots, &error)) return FailStart(error);
     if (!detail::TraceOpen(options.traceFile, options.traceOps, &error)) return FailStart(error);
     s.audioStarted = true;
@@ -141,6 +177,8 @@ int Start() {
     detail::InputStart();
     detail::SetBackgroundThreadExitHook(detail::BackgroundThreadEnding);
     s.started = true;
+    static const bool endOnExit = std::atexit(EndOnExit) == 0;
+    (void)endOnExit;
     return 0;
 }
 
@@ -209,12 +247,12 @@ int Present() {
 int PumpMessages() {
     SystemState& s = S();
     if (!s.started) return -1;
-    detail::PollEvents();
+    Poll();
     if (!s.headless && !s.focused && !s.closed) {
         // The game stands still while another window has the focus.
         while (!s.focused && !s.closed) {
             detail::WaitWhileInactive();
-            detail::PollEvents();
+            Poll();
         }
         detail::RestartPacing();
     }
@@ -225,7 +263,7 @@ int PumpMessages() {
         if (!detail::AllGameFilesPresent()) {
             while (!detail::AllGameFilesPresent() && !s.closed) {
                 detail::WaitForGameFiles();
-                detail::PollEvents();
+                Poll();
             }
             detail::RestartPacing();
         }
@@ -248,6 +286,10 @@ int ClearScreen() {
 
 int FrameIndex() {
     return S().frame;
+}
+
+int StopSignal() {
+    return stopSignal;
 }
 
 namespace detail {

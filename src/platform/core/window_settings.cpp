@@ -2,6 +2,7 @@
 #include "platform/core/window_settings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -23,11 +24,18 @@ struct WindowState {
     std::string settingsPath;
     detail::Settings remembered;
     detail::Settings current;
+    std::chrono::steady_clock::time_point changedAt;  // the player's last change not yet written
+    bool changePending = false;
 };
 
 WindowState& W() {
     static WindowState state;
     return state;
+}
+
+void Changed() {
+    W().changePending = true;
+    W().changedAt = std::chrono::steady_clock::now();
 }
 
 // Applies the remembered settings and this run's overrides to the window about to open.
@@ -108,10 +116,20 @@ void CloseGameWindow() {
 
 void SaveWindowSettings() {
     WindowState& w = W();
+    w.changePending = false;
     if (!w.rememberSettings || w.current == w.remembered || w.settingsPath.empty()) return;
     std::string error;
-    if (!SaveSettings(w.settingsPath, w.current, &error))
+    if (SaveSettings(w.settingsPath, w.current, &error)) {
+        w.remembered = w.current;
+    } else {
         std::fprintf(stderr, "pelmark: settings not saved: %s\n", error.c_str());
+    }
+}
+
+void SaveSettingsWhenSettled() {
+    WindowState& w = W();
+    if (w.changePending && std::chrono::steady_clock::now() - w.changedAt >= std::chrono::seconds(1))
+        SaveWindowSettings();
 }
 
 bool RememberVolume(int percent, std::string* error) {
@@ -132,10 +150,12 @@ void WindowResized(int width, int height) {
     if (width < kMinWindowSide || height < kMinWindowSide) return;
     W().current.windowWidth = std::min(width, kMaxWindowSide);
     W().current.windowHeight = std::min(height, kMaxWindowSide);
+    Changed();
 }
 
 void FullscreenToggled(bool fullscreen) {
     W().current.fullscreen = fullscreen;
+    Changed();
 }
 
 int ScreenWidth() {

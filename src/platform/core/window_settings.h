@@ -15,6 +15,9 @@ void CloseGameWindow();
 void MarkPicturesMissing();
 // Writes the settings back if the player changed them in play.
 void SaveWindowSettings();
+// Called every pass: writes them once a change has settled (a second with no other change: a window
+// dragged to a new size writes once, not at every step), so a crash cannot lose them.
+void SaveSettingsWhenSettled();
 // The player set the master volume in play (the page's slider): heard at once, and remembered at
 // once with the other settings as they stand, so that no later save writes the old level back.
 // False, with `error` set, when it could not be written or the run remembers no settings.

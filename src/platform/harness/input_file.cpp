@@ -1,39 +1,30 @@
 #include "platform/harness/input_file.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "platform/harness/bounded_file.h"
 #include "platform/harness/replay.h"
 
 namespace platform::detail {
-namespace {
 
-bool ReadWhole(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
-}
-
-}  // namespace
-
-InputFile ReadInputFile(const std::string& path, bool replayOnly) {
+InputFile ReadInputFile(const std::string& path, bool replayOnly, bool salvage) {
     InputFile file;
     std::string text;
-    if (!ReadWhole(path, &text)) {
-        file.error = "cannot read " + path;
+    std::string why;
+    // A pipe named on purpose (a script another program writes) is read to its end or the cap.
+    if (ReadBoundedFile(path, kScriptFileCap, &text, &why, true) != ReadResult::Read) {
+        file.error = "cannot read " + path + (why.empty() ? std::string() : ": " + why);
         return file;
     }
     if (replayOnly || LooksLikeReplay(text)) {
-        ReplayParse replay = ParseReplay(text);
+        ReplayParse replay = ParseReplay(text, salvage);
         if (!replay.ok) {
             file.error = path + ":" + std::to_string(replay.errorLine) + ": " + replay.error;
+            if (replay.salvageable) file.error += " (--salvage plays it up to its last whole pass)";
             return file;
         }
         file.replay = true;
+        file.salvaged = replay.salvaged;
         file.seed = replay.seed;
         file.passes = replay.passes;
         file.commands = std::move(replay.commands);

@@ -35,6 +35,13 @@ bool ParseInt(std::string_view text, long long lo, long long hi, int* out) {
 
 constexpr int kMaxCoordinate = 1 << 20;
 
+// A word as an error message shows it: a long one cut, so a damaged file cannot flood the terminal.
+std::string Shown(std::string_view word) {
+    constexpr std::size_t kLongest = 40;
+    if (word.size() <= kLongest) return std::string(word);
+    return std::string(word.substr(0, kLongest)) + "... (" + std::to_string(word.size()) + " bytes)";
+}
+
 // Fills target/code/pad from a NAME; false when the name is unknown or out of range.
 bool ParseName(std::string_view name, ScriptCommand* c) {
     struct Named {
@@ -105,8 +112,7 @@ ScriptParse ParseInputScript(std::string_view text) {
 
         ScriptCommand c;
         c.line = lineNo;
-        if (!ParseInt(w[0], 0, 2147483647LL, &c.frame))
-            return fail("bad frame number '" + std::string(w[0]) + "'");
+        if (!ParseInt(w[0], 0, 2147483647LL, &c.frame)) return fail("bad frame number '" + Shown(w[0]) + "'");
         if (c.frame < lastFrame)
             return fail("frame " + std::to_string(c.frame) + " comes after frame " +
                         std::to_string(lastFrame) + "; frames must ascend");
@@ -120,15 +126,15 @@ ScriptParse ParseInputScript(std::string_view text) {
                 return fail("bad mouse position");
             }
         } else if (verb == "press" || verb == "release") {
-            if (w.size() != 3) return fail("'" + std::string(verb) + "' takes one name");
+            if (w.size() != 3) return fail("'" + Shown(verb) + "' takes one name");
             c.kind = verb == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Release;
-            if (!ParseName(w[2], &c)) return fail("unknown key or button '" + std::string(w[2]) + "'");
+            if (!ParseName(w[2], &c)) return fail("unknown key or button '" + Shown(w[2]) + "'");
         } else if (verb == "pads") {
             if (w.size() != 3) return fail("'pads' takes a count");
             c.kind = ScriptCommand::Kind::Pads;
             if (!ParseInt(w[2], 0, kMaxScriptedPads, &c.count)) return fail("bad pad count");
         } else {
-            return fail("unknown command '" + std::string(verb) + "'");
+            return fail("unknown command '" + Shown(verb) + "'");
         }
         lastFrame = c.frame;
         result.commands.push_back(c);

@@ -51,6 +51,28 @@ ReplayParse Refuse(int line, std::string error) {
     return r;
 }
 
+constexpr long kMaxPasses = 2147483647;  // the game's pass counter is an int
+
+// A replay cut short: its lines up to the last whole pass, the lines of that pass left out (the cut
+// may have fallen among them), without the check (nothing to check against).
+ReplayParse SalvageReplay(std::string_view text, unsigned seed) {
+    std::size_t whole = text.rfind('\n');
+    whole = whole == std::string_view::npos ? 0 : whole + 1;
+    ScriptParse script = ParseInputScript(text.substr(0, whole));
+    if (!script.ok) return Refuse(script.errorLine, script.error);
+    ReplayParse result;
+    result.seed = seed;
+    if (!script.commands.empty()) {
+        const int lastPass = script.commands.back().frame;
+        while (!script.commands.empty() && script.commands.back().frame == lastPass)
+            script.commands.pop_back();
+        result.passes = lastPass;
+    }
+    result.commands = std::move(script.commands);
+    result.ok = result.salvaged = true;
+    return result;
+}
+
 }  // namespace
 
 std::uint32_t Fnv1a(std::string_view bytes, std::uint32_t hash) {
@@ -65,7 +87,7 @@ bool LooksLikeReplay(std::string_view text) {
     return text.starts_with(kHeaderStart);
 }
 
-ReplayParse ParseReplay(std::string_view text) {
+ReplayParse ParseReplay(std::string_view text, bool salvage) {
     // Lines with their starts; the last one may lack its newline.
     std::vector<std::string_view> lines;
     std::vector<std::size_t> starts;
@@ -104,15 +126,24 @@ ReplayParse ParseReplay(std::string_view text) {
     for (int i = 1; i + 1 < last; ++i) {
         if (isEndLine(i)) return Refuse(i + 1, "text after the end line: the replay is damaged");
     }
-    if (text.back() != '\n') return Refuse(last, "the file ends inside a line: the replay is truncated");
-    if (!isEndLine(last - 1)) {
-        return Refuse(last, "no end line: the replay is truncated (the recording did not finish)");
+    if (text.back() != '\n' || !isEndLine(last - 1)) {
+        if (salvage) return SalvageReplay(text, result.seed);
+        ReplayParse refused =
+            text.back() != '\n'
+                ? Refuse(last, "the file ends inside a line: the replay is truncated")
+                : Refuse(last, "no end line: the replay is truncated (the recording did not finish)");
+        refused.salvageable = true;
+        return refused;
     }
     const std::vector<std::string_view> tail = SplitWords(lines.back());
     std::uint32_t check = 0;
     if (tail.size() != 5 || !Number(tail[2], &result.passes) || result.passes < 0 || tail[3] != "check" ||
         tail[4].size() != 8 || !Number(tail[4], &check, 16)) {
         return Refuse(last, "damaged end line: expected '# end PASSES check XXXXXXXX'");
+    }
+    if (result.passes > kMaxPasses) {
+        return Refuse(last, "damaged end line: " + std::to_string(result.passes) + " passes, more than the " +
+                                std::to_string(kMaxPasses) + " the game counts");
     }
     if (Fnv1a(text.substr(0, starts.back())) != check)
         return Refuse(last, "the check does not match: the replay was changed or damaged");

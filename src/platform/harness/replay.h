@@ -27,11 +27,15 @@ struct ReplayParse {
     std::vector<ScriptCommand> commands;
     int errorLine = 0;  // 1-based line the error is about
     std::string error;
+    bool salvageable = false;  // refused only for want of its end line
+    bool salvaged = false;     // taken without its end line, up to its last whole pass
 };
 
 // Pure function of the text. Refuses a file that is not a replay, is truncated, comes from a newer
-// format version, fails its check, or has a bad script line.
-ReplayParse ParseReplay(std::string_view text);
+// format version, fails its check, or has a bad script line. `salvage`: a replay cut short (no end
+// line, maybe half a line at the end) is taken up to its last whole pass: the pass of its last line
+// may have been cut, so it ends before that one.
+ReplayParse ParseReplay(std::string_view text, bool salvage = false);
 
 // Builds a replay's text as the session runs; the caller writes each piece out as it comes.
 class ReplayWriter {

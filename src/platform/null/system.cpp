@@ -18,7 +18,7 @@
 
 namespace platform::detail {
 
-// ---- the start, the loop and the settings (core/system_specific.h) ----
+// ---- the start, the loop and the settings (core/port.h) ----
 
 void TuneAllocatorForLargeBlocks() {}
 
@@ -50,14 +50,14 @@ bool SyncToDisk(std::FILE* file) {
     return std::fflush(file) == 0;
 }
 
-// ---- the trace's numbers (core/double_text.h) ----
+// ---- the trace's numbers (core/port.h) ----
 
 std::string_view DoubleText(double value, char* buf, std::size_t size) {
     const auto [end, ec] = std::to_chars(buf, buf + size, value);
     return std::string_view(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0);
 }
 
-// ---- sound (core/sound_system.h): threads, and no card that plays at once ----
+// ---- sound (core/port.h): threads, and no card that plays at once ----
 
 audio::Mixer::Streaming CardStreaming() {
     return audio::Mixer::Streaming::Worker;
@@ -75,7 +75,7 @@ bool FramesKeepSoundTime(bool) {
     return false;
 }
 
-// ---- the calendar (core/local_time.h) ----
+// ---- the calendar (core/port.h) ----
 
 std::tm LocalTime(std::time_t when) {
     // std::localtime shares one result among all threads.

@@ -54,16 +54,22 @@ std::string OpenWindow(const WindowSettings& settings, bool headless) {
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SystemWindowFlags();
     if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int windowW = settings.windowW;
+    int windowH = settings.windowH;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect usable;
-    if (settings.slot > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        const int step = kWindowSlotStep * settings.slot;
-        x = usable.x +
-            std::max(0, std::min((usable.w - settings.windowW) / 2 + step, usable.w - settings.windowW));
-        y = usable.y +
-            std::max(0, std::min((usable.h - settings.windowH) / 2 + step, usable.h - settings.windowH));
+    if (!headless && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // A remembered size larger than the display (another display's, or a damaged file) would
+        // only cost memory: a window at most as large as the display.
+        windowW = std::min(windowW, usable.w);
+        windowH = std::min(windowH, usable.h);
+        if (settings.slot > 0) {
+            const int step = kWindowSlotStep * settings.slot;
+            x = usable.x + std::max(0, std::min((usable.w - windowW) / 2 + step, usable.w - windowW));
+            y = usable.y + std::max(0, std::min((usable.h - windowH) / 2 + step, usable.h - windowH));
+        }
     }
-    w.window = SDL_CreateWindow(settings.caption.c_str(), x, y, settings.windowW, settings.windowH, flags);
+    w.window = SDL_CreateWindow(settings.caption.c_str(), x, y, windowW, windowH, flags);
     if (w.window == nullptr) return std::string("cannot open the window (") + SDL_GetError() + ")";
     SDL_SetWindowMinimumSize(w.window, settings.screenW / 4, settings.screenH / 4);
     if (headless) return "";
@@ -153,8 +159,21 @@ void WindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // Fullscreen's size is the screen's, not one to come back to.
-            if (w.window != nullptr && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) == 0)
-                WindowResized(event.data1, event.data2);
+            if (w.window != nullptr && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) == 0) {
+                // Sized past its display (by a program: a player cannot drag it so far) it comes back
+                // to the display's size, and that is what is remembered.
+                int width = event.data1;
+                int height = event.data2;
+                SDL_Rect usable;
+                const int display = SDL_GetWindowDisplayIndex(w.window);
+                if (!w.headless && SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0 &&
+                    usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+                    width = std::min(width, usable.w);
+                    height = std::min(height, usable.h);
+                    SDL_SetWindowSize(w.window, width, height);
+                }
+                WindowResized(width, height);
+            }
             break;
         default:
             break;
