@@ -15,6 +15,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -54,6 +55,44 @@ int StatOf(int fd, Stat* st) {
 }
 #endif
 
+#ifndef _WIN32
+// Reads the pipe `fd` (opened without waiting) to its end, or refuses it past `cap`. Until a writer
+// has come the pipe reads as empty: poll() waits for its data, or for its writer's end.
+ReadResult ReadPipe(int fd, std::size_t cap, std::string* text, std::string* why) {
+    char chunk[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            *why = std::strerror(errno);
+            text->clear();
+            return ReadResult::Refused;
+        }
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) {
+            *why = std::strerror(errno);
+            text->clear();
+            return ReadResult::Refused;
+        }
+        if (n == 0) {
+            // No data and no writer: its end, once one has come and gone (else poll would not have
+            // woken without data).
+            if (p.revents & POLLHUP) break;
+            continue;
+        }
+        if (text->size() + static_cast<std::size_t>(n) > cap) {
+            *why = "larger than " + SizeText(cap) + ", the most such a file may hold";
+            text->clear();
+            return ReadResult::Refused;
+        }
+        text->append(chunk, static_cast<std::size_t>(n));
+    }
+    if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+    return ReadResult::Read;
+}
+#endif
+
 }  // namespace
 
 std::string SizeText(std::size_t bytes) {
@@ -87,16 +126,10 @@ ReadResult ReadBoundedFile(const std::string& path, std::size_t cap, std::string
     }
 #ifndef _WIN32
     if (pipeAllowed && S_ISFIFO(st.st_mode)) {
-        // A pipe named on purpose: wait for its writer as any reader of a pipe does (opened without
-        // waiting, a pipe whose writer is not there yet reads as empty).
-        const int blocking = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (blocking < 0) {
-            *why = std::strerror(errno);
-            return ReadResult::Refused;
-        }
-        CloseFile(fd);
-        closer.fd = fd = blocking;
-        st.st_size = 0;
+        // A pipe named on purpose: read as it comes, waiting for its writer as any reader of a pipe
+        // does. The pipe stays open from the first open on (opened again to wait, a writer that came,
+        // wrote and went in between would be waited for for ever).
+        return ReadPipe(fd, cap, text, why);
     } else
 #endif
         if ((st.st_mode & S_IFMT) != S_IFREG) {
