@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -101,14 +102,15 @@ const Option kOptions[] = {
          return true;
      }},
     {"--input", "FILE", kHeadless,
-     "scripted input or a replay: lines 'F mouse X Y', 'F press NAME', 'F release NAME'\n"
+     "scripted input or a replay ('-': standard input): lines 'F mouse X Y',\n"
+     "                      'F press NAME', 'F release NAME'\n"
      "                      (NAME: left right middle escape enter kp_enter s up down space key:N)",
      "",
      [](std::string_view v, HeadlessRun& run, std::string*) {
          run.options.inputScript = v;
          return true;
      }},
-    {"--record", "FILE", kGame, "write a replay of this session to FILE", "",
+    {"--record", "FILE", kBoth, "write a replay of this session to FILE", "",
      [](std::string_view v, HeadlessRun& run, std::string*) {
          run.options.recordFile = v;
          return !v.empty();
@@ -118,6 +120,14 @@ const Option kOptions[] = {
          run.replayFile = v;
          run.options.inputScript = v;
          return !v.empty();
+     }},
+    {"--verify", nullptr, kHeadless,
+     "play the --input replay again drawing and mixing nothing; print each game's\n"
+     "                      mission clears (see pelmark-headless(6))",
+     "",
+     [](std::string_view, HeadlessRun& run, std::string*) {
+         run.verify = true;
+         return true;
      }},
     {"--trace", "FILE", kBoth, "JSON Lines trace, one line per loop pass", "",
      [](std::string_view v, HeadlessRun& run, std::string*) {
@@ -196,13 +206,24 @@ OptionTaken TakeOption(const Option& o, std::string_view value, HeadlessRun& run
     return OptionTaken::Bad;
 }
 
+// The one place an --input file is read: "-" is standard input (a pipe is read once, here).
 bool ReadFile(const std::string& path, std::string* text) {
+    std::ostringstream s;
+    if (path == "-") {
+        s << std::cin.rdbuf();
+        *text = s.str();
+        return !std::cin.bad();
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream s;
     s << in.rdbuf();
     *text = s.str();
     return !in.bad();
+}
+
+// How a file is named in messages.
+std::string Named(const std::string& path) {
+    return path == "-" ? std::string("standard input") : path;
 }
 
 }  // namespace
@@ -295,17 +316,18 @@ bool ReadInputFile(HeadlessRun& run, std::string* error) {
     if (path.empty()) return true;
     std::string text;
     if (!ReadFile(path, &text)) {
-        *error = "cannot read " + path;
+        *error = "cannot read " + Named(path);
         return false;
     }
     // --replay insists on a replay; --input takes a replay or a plain script.
     if (!run.replayFile.empty() || platform::detail::LooksLikeReplay(text)) {
         const platform::detail::ReplayParse replay = platform::detail::ParseReplay(text);
         if (!replay.ok) {
-            *error = path + ":" + std::to_string(replay.errorLine) + ": " + replay.error;
+            *error = Named(path) + ":" + std::to_string(replay.errorLine) + ": " + replay.error;
             return false;
         }
         run.replayFile = path;
+        run.replayGame = replay.game;
         if (!run.seedGiven) {
             run.options.seed = replay.seed;
             run.options.seedGiven = true;
@@ -316,7 +338,7 @@ bool ReadInputFile(HeadlessRun& run, std::string* error) {
     }
     platform::detail::ScriptParse parse = platform::detail::ParseInputScript(text);
     if (!parse.ok) {
-        *error = path + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
+        *error = Named(path) + ":" + std::to_string(parse.errorLine) + ": " + parse.error;
         return false;
     }
     run.options.inputCommands = std::move(parse.commands);

@@ -15,6 +15,8 @@ struct HeadlessRun {
     bool framesGiven = false;
     bool seedGiven = false;  // an explicit --seed wins over a replay's own
     std::string replayFile;  // --replay (the game), or an --input file that turned out to be a replay
+    std::string replayGame;  // the version of the game that recorded that replay ("" when it does not say)
+    bool verify = false;     // --verify: the session's games and their mission clears (main/verify.h)
 };
 
 // Headless, with the random source seeded 1 unless --seed says otherwise.

@@ -1,5 +1,8 @@
 #include "platform/core/movie_ahead.h"
 
+#include <map>
+#include <string>
+
 #include "platform/core/core_parts.h"
 #include "platform/core/read_ahead.h"
 
@@ -21,6 +24,13 @@ void ReadMoviesAhead() {
 }
 
 std::unique_ptr<movie::GifMovie> OpenMovie(const std::string& path) {
+    if (RulesOnly()) {
+        // Only the frames' timing, read once a file: the files do not change during the run.
+        static std::map<std::string, std::shared_ptr<const movie::GifTiming>> timings;
+        auto it = timings.find(path);
+        if (it == timings.end()) it = timings.emplace(path, movie::ReadGifTiming(path)).first;
+        return movie::GifMovie::OpenTimed(it->second);
+    }
     std::optional<MovieStart> start = Readings().Take(path);
     if (!start) return movie::GifMovie::Open(path);
     if (!*start) {

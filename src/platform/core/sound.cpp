@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,8 +111,29 @@ void StopOutput() {
     s.deviceOpen = false;
 }
 
+// A run of only what the rules read keeps each file's headers once read: the files do not change.
+audio::VorbisInfo InfoOf(const std::string& path) {
+    if (!detail::RulesOnly()) return detail::SoundFileInfo(path);
+    static std::map<std::string, audio::VorbisInfo> known;
+    auto it = known.find(path);
+    if (it == known.end()) it = known.emplace(path, detail::SoundFileInfo(path)).first;
+    return it->second;
+}
+
 std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
     AudioState& s = State();
+    if (detail::RulesOnly()) {
+        // As long as the loaded sound would be, without a sample decoded (the mixer counts lengths).
+        const audio::VorbisInfo info = InfoOf(path);
+        if (!info.readable) return nullptr;
+        if (info.frames > 0 && info.frames <= audio::kLongestMemorySound) {
+            auto data = std::make_shared<audio::SoundData>();
+            data->rate = info.rate;
+            data->frames = info.frames;
+            return data;
+        }
+        return audio::LoadVorbisIntoMemory(path);
+    }
     if (!s.backgroundDecoder) return audio::LoadVorbisIntoMemory(path);
     const audio::VorbisInfo info = detail::SoundFileInfo(path);
     if (!info.readable) return nullptr;
@@ -137,7 +159,7 @@ Handle LoadSound(const char* file, int buffers) {
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return kInvalidHandle;
     std::shared_ptr<audio::SoundData> data = State().loadMode == SoundLoadMode::Stream
-                                                 ? audio::VorbisStreamOf(path, detail::SoundFileInfo(path))
+                                                 ? audio::VorbisStreamOf(path, InfoOf(path))
                                                  : LoadIntoMemory(path);
     if (!data) return kInvalidHandle;
     auto sound = std::make_unique<Sound>();
@@ -249,11 +271,12 @@ bool AudioStart(bool headless, const std::string& wavPath, bool frameClock, std:
     s.wav.Close();
     s.headless = headless;
     s.frameClock = headless || frameClock;
-    const auto streaming = s.frameClock ? audio::Mixer::Streaming::OnDemand : CardStreaming();
+    auto streaming = s.frameClock ? audio::Mixer::Streaming::OnDemand : CardStreaming();
+    if (headless && RulesOnly()) streaming = audio::Mixer::Streaming::LengthsOnly;
     // Plays started before now are dropped with the old mixer; their handles stay valid.
     s.sounds.ForEach([](Handle, Sound& sound) { sound.voices.clear(); });
     s.mixer = std::make_unique<audio::Mixer>(streaming);
-    s.backgroundDecoder = StartBackgroundDecoder();
+    if (!RulesOnly()) s.backgroundDecoder = StartBackgroundDecoder();
     if (headless) {
         if (wavPath.empty() || s.wav.Open(wavPath, audio::kOutputRate, 2)) return true;
         if (error) *error = s.wav.Error();
@@ -280,6 +303,10 @@ void AudioFramePresented() {
         return;
     }
     if (!s.frameClock || !s.mixer) return;
+    if (RulesOnly()) {
+        s.mixer->Advance(kHeadlessFramesPerPresent);
+        return;
+    }
     s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
     s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
     if (s.wav.IsOpen()) s.wav.Write(s.headlessBuffer.data(), s.headlessBuffer.size());
