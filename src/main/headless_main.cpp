@@ -28,6 +28,13 @@ int Verify(HeadlessRun& run) {
         std::fprintf(stderr, "pelmark-headless: %s\n", error.c_str());
         return 2;
     }
+    // A replay says how long the session is; a plain input script does not.
+    if (run.replayFile.empty() && !run.framesGiven) {
+        std::fprintf(stderr,
+                     "pelmark-headless: %s: not a replay (an input script verifies with --frames N)\n",
+                     run.options.inputScript == "-" ? "standard input" : run.options.inputScript.c_str());
+        return 2;
+    }
     // Another version of the game may play the same input another way.
     if (!run.replayGame.empty() && run.replayGame != platform::detail::GameVersion()) {
         std::fprintf(
