@@ -9,7 +9,7 @@ PACKAGES="build-essential cmake pkg-config
 if [ "${1:-}" = "--test" ]; then
   # Tests also regenerate a few assets, drive the real window under a virtual X server and watch which
   # files the title opens (strace).
-  PACKAGES="$PACKAGES googletest libgtest-dev python3 python3-numpy python3-pil
+  PACKAGES="$PACKAGES googletest libgtest-dev libbenchmark-dev python3 python3-numpy python3-pil
     vorbis-tools espeak-ng sox xvfb xauth x11-utils xdotool appstream dpkg-dev openbox strace"
 fi
 export DEBIAN_FRONTEND=noninteractive
