@@ -70,6 +70,11 @@ TEST(Verify, SeesEachClearAtItsPassWithAndWithoutDrawing) {
          {300},
          800,
          "game 1 cleared 1 passes 300 clears 300 ended running\nend passes 800 games 1\n"},
+        // Two missions make the game outlast its music (73.5 s): the music starts again when it ends.
+        {"two, the music again",
+         {400, 900},
+         5000,
+         "game 1 cleared 2 passes 900 clears 400,900 ended running\nend passes 5000 games 1\n"},
         {"none", {}, 200, "game 1 cleared 0 passes 0 clears - ended running\nend passes 200 games 1\n"},
     };
     const std::string dir = ::testing::TempDir();
@@ -91,6 +96,15 @@ TEST(Verify, SeesEachClearAtItsPassWithAndWithoutDrawing) {
         EXPECT_EQ(texts[1], c.says);
         EXPECT_FALSE(traces[0].empty());
         EXPECT_TRUE(traces[0] == traces[1]) << "the trace with only what the rules read differs";
+        if (c.passes > 4700) {
+            // The music's second start is in the trace, so the two runs agree on where it ended.
+            const std::string music = "\"file\":\"sound/pelmark";
+            std::size_t starts = 0;
+            for (std::size_t at = traces[0].find(music); at != std::string::npos;
+                 at = traces[0].find(music, at + 1))
+                ++starts;
+            EXPECT_GE(starts, 2u);
+        }
     }
 }
 
