@@ -107,6 +107,14 @@ def main():
     check(replay.startswith(b"# pelmark replay 2 seed 11 game "), "the replay names its game: %r" %
           replay.split(b"\n")[0])
 
+    traces = []
+    for source in (["--input", whole, "--frames", "3900", "--seed", "11"], ["--input", replay_path]):
+        trace = os.path.join(a.work, "recorded-%d.jsonl" % len(traces))
+        r = run([a.headless] + source + ["--data", a.data, "--trace", trace])
+        with open(trace, "rb") as f:
+            traces.append(f.read() if r.returncode == 0 else None)
+    check(traces[0] is not None and traces[0] == traces[1], "the recorded replay plays as its script did")
+
     old = rewrite_header(replay, b"# pelmark replay 1 seed 11")
     r = run([a.headless, "--verify", "--input", "-", "--data", a.data], stdin=old)
     check(r.returncode == 0 and r.stdout == from_script.stdout, "a replay of the first format verifies")
