@@ -11,6 +11,12 @@ namespace {
 
 using MovieStart = std::unique_ptr<movie::GifStart>;
 
+// A run of only what the rules read: each movie's timing, read once a run (until the shutdown).
+std::map<std::string, std::shared_ptr<const movie::GifTiming>>& Timings() {
+    static std::map<std::string, std::shared_ptr<const movie::GifTiming>> timings;
+    return timings;
+}
+
 ReadAheadStore<MovieStart>& Readings() {
     static ReadAheadStore<MovieStart> readings{
         [](const std::string& path) { return movie::GifStart::Read(path); }, "reading ahead"};
@@ -25,10 +31,9 @@ void ReadMoviesAhead() {
 
 std::unique_ptr<movie::GifMovie> OpenMovie(const std::string& path) {
     if (RulesOnly()) {
-        // Only the frames' timing, read once a file: the files do not change during the run.
-        static std::map<std::string, std::shared_ptr<const movie::GifTiming>> timings;
-        auto it = timings.find(path);
-        if (it == timings.end()) it = timings.emplace(path, movie::ReadGifTiming(path)).first;
+        // Only the frames' timing, read once a file and run.
+        auto it = Timings().find(path);
+        if (it == Timings().end()) it = Timings().emplace(path, movie::ReadGifTiming(path)).first;
         return movie::GifMovie::OpenTimed(it->second);
     }
     std::optional<MovieStart> start = Readings().Take(path);
@@ -43,6 +48,7 @@ std::unique_ptr<movie::GifMovie> OpenMovie(const std::string& path) {
 
 void ForgetMovies() {
     Readings().Clear();
+    Timings().clear();
 }
 
 }  // namespace platform::detail

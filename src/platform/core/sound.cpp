@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,20 +110,11 @@ void StopOutput() {
     s.deviceOpen = false;
 }
 
-// A run of only what the rules read keeps each file's headers once read: the files do not change.
-audio::VorbisInfo InfoOf(const std::string& path) {
-    if (!detail::RulesOnly()) return detail::SoundFileInfo(path);
-    static std::map<std::string, audio::VorbisInfo> known;
-    auto it = known.find(path);
-    if (it == known.end()) it = known.emplace(path, detail::SoundFileInfo(path)).first;
-    return it->second;
-}
-
 std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
     AudioState& s = State();
     if (detail::RulesOnly()) {
         // As long as the loaded sound would be, without a sample decoded (the mixer counts lengths).
-        const audio::VorbisInfo info = InfoOf(path);
+        const audio::VorbisInfo info = detail::SoundFileInfo(path);
         if (!info.readable) return nullptr;
         if (info.frames > 0 && info.frames <= audio::kLongestMemorySound) {
             auto data = std::make_shared<audio::SoundData>();
@@ -159,7 +149,7 @@ Handle LoadSound(const char* file, int buffers) {
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return kInvalidHandle;
     std::shared_ptr<audio::SoundData> data = State().loadMode == SoundLoadMode::Stream
-                                                 ? audio::VorbisStreamOf(path, InfoOf(path))
+                                                 ? audio::VorbisStreamOf(path, detail::SoundFileInfo(path))
                                                  : LoadIntoMemory(path);
     if (!data) return kInvalidHandle;
     auto sound = std::make_unique<Sound>();
