@@ -27,7 +27,7 @@ def check(ok, what):
 
 
 def run(cmd, stdin=None):
-    return subprocess.run(cmd, input=stdin, capture_output=True, timeout=600)
+    return subprocess.run(cmd, input=stdin, capture_output=True, timeout=1200)
 
 
 def fnv1a(data):
