@@ -107,7 +107,8 @@ const Option kOptions[] = {
          return true;
      }},
     {"--input", "FILE", kHeadless,
-     "scripted input or a replay: lines 'F mouse X Y', 'F press NAME', 'F release NAME'\n"
+     "scripted input or a replay ('-': standard input): lines 'F mouse X Y',\n"
+     "                      'F press NAME', 'F release NAME'\n"
      "                      (NAME: left right middle escape enter kp_enter s up down space key:N)",
      "",
      [](std::string_view v, HeadlessRun& run, std::string* why) {
@@ -120,7 +121,7 @@ const Option kOptions[] = {
          run.salvage = true;
          return true;
      }},
-    {"--record", "FILE", kGame, "write a replay of this session to FILE", "",
+    {"--record", "FILE", kBoth, "write a replay of this session to FILE", "",
      [](std::string_view v, HeadlessRun& run, std::string* why) {
          run.options.recordFile = v;
          return NamesAFile(v, why);
@@ -130,6 +131,14 @@ const Option kOptions[] = {
          run.replayFile = v;
          run.options.inputScript = v;
          return NamesAFile(v, why);
+     }},
+    {"--verify", nullptr, kHeadless,
+     "play the --input replay again drawing and mixing nothing; print each game's\n"
+     "                      mission clears (see pelmark-headless(6))",
+     "",
+     [](std::string_view, HeadlessRun& run, std::string*) {
+         run.verify = true;
+         return true;
      }},
     {"--trace", "FILE", kBoth, "JSON Lines trace, one line per loop pass", "",
      [](std::string_view v, HeadlessRun& run, std::string* why) {
@@ -217,6 +226,11 @@ std::vector<std::pair<std::string, std::string>> Outputs(const HeadlessRun& run)
     if (!o.recordFile.empty()) outputs.emplace_back("--record", o.recordFile);
     for (const auto& [pass, path] : o.screenshots) outputs.emplace_back("--screenshot", path);
     return outputs;
+}
+
+// How a file is named in messages.
+std::string Named(const std::string& path) {
+    return path == "-" ? std::string("standard input") : path;
 }
 
 }  // namespace
@@ -334,9 +348,10 @@ bool ReadInputFile(HeadlessRun& run, std::string* error) {
     if (file.replay) {
         if (file.salvaged) {
             std::fprintf(stderr, "pelmark-headless: %s: no end line; played up to its last whole pass, %ld\n",
-                         path.c_str(), file.passes);
+                         Named(path).c_str(), file.passes);
         }
         run.replayFile = path;
+        run.replayGame = file.game;
         if (!run.options.seedGiven) {
             run.options.seed = file.seed;
             run.options.seedGiven = true;

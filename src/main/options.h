@@ -15,6 +15,8 @@ struct HeadlessRun {
     bool framesGiven = false;  // an explicit --frames (as options.seedGiven, --seed) wins over a replay's own
     bool salvage = false;      // --salvage: a replay with no end line plays up to its last whole pass
     std::string replayFile;    // --replay (the game), or an --input file that turned out to be a replay
+    std::string replayGame;    // the version of the game that recorded that replay ("" when it does not say)
+    bool verify = false;       // --verify: the session's games and their mission clears (main/verify.h)
 };
 
 // Headless, with the random source seeded 1 unless --seed says otherwise.

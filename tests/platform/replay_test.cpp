@@ -51,6 +51,10 @@ TEST(Replay, WhatIsRecordedReadsBackPassForPass) {
     const std::string text = Record(4000000000u, kSession, writer);
     const auto replay = ParseReplay(text);
     ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error << "\n" << text;
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "# pelmark replay 2 seed 4000000000 game " +
+                                                       std::string(platform::detail::GameVersion()) + "\n");
+    EXPECT_EQ(replay.format, 2);
+    EXPECT_EQ(replay.game, platform::detail::GameVersion());
     EXPECT_EQ(replay.seed, 4000000000u);
     EXPECT_EQ(replay.passes, static_cast<long>(kSession.size()));
     ScriptedInput input(replay.commands);
@@ -98,7 +102,11 @@ TEST(Replay, RefusesWhatItCannotPlayWholly) {
     } cases[] = {
         {"empty", "", 1, "not a replay"},
         {"a plain script", "0 mouse 1 1\n", 1, "not a replay"},
-        {"newer format", "# pelmark replay 2 seed 1\n0 mouse 1 1\n# end 1 check 00000000\n", 1, "newer"},
+        {"newer format", "# pelmark replay 3 seed 1 game 9.0\n0 mouse 1 1\n# end 1 check 00000000\n", 1,
+         "newer"},
+        {"no game", "# pelmark replay 2 seed 1\n# end 0 check 00000000\n", 1, "seed N game VERSION"},
+        {"a game that is no version", "# pelmark replay 2 seed 1 game 1/0\n# end 0 check 00000000\n", 1,
+         "seed N game VERSION"},
         {"no version", "# pelmark replay x seed 1\n", 1, "format version"},
         {"no seed", "# pelmark replay 1 sed 1\n# end 0 check 00000000\n", 1, "damaged first line"},
         {"cut inside a line", good.substr(0, endLine + 4), lastLine, "truncated"},
@@ -114,6 +122,46 @@ TEST(Replay, RefusesWhatItCannotPlayWholly) {
         EXPECT_EQ(replay.errorLine, c.line);
         EXPECT_NE(replay.error.find(c.says), std::string::npos) << replay.error;
         EXPECT_TRUE(replay.commands.empty());
+    }
+}
+
+// A replay of the first format, from before replays named their game, still plays.
+TEST(Replay, AReplayOfTheFirstFormatStillReads) {
+    const std::string body =
+        "# pelmark replay 1 seed 2718281828\n0 mouse 240 440\n5 press left\n7 release left\n";
+    char end[64];
+    std::snprintf(end, sizeof end, "# end 9 check %08x\n", platform::detail::Fnv1a(body));
+    const auto replay = ParseReplay(body + end);
+    ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error;
+    EXPECT_EQ(replay.format, 1);
+    EXPECT_EQ(replay.game, "");
+    EXPECT_EQ(replay.seed, 2718281828u);
+    EXPECT_EQ(replay.passes, 9);
+    EXPECT_EQ(replay.commands.size(), 3u);
+}
+
+// A replay taken while the recording goes on (a game put on a board before the session ends) is
+// whole, and up to its end line byte for byte the beginning of the recording finished later.
+TEST(Replay, AReplayTakenMidRecordingIsABeginningOfTheWholeOne) {
+    ReplayWriter writer;
+    std::string text = writer.Begin(42);
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < kSession.size(); ++i) {
+        taken.push_back(text + writer.EndNow(static_cast<long>(i)));
+        bool keys[256] = {};
+        if (kSession[i].keyDown >= 0) keys[kSession[i].keyDown] = true;
+        text += writer.Pass(static_cast<int>(i), keys, kSession[i].buttons, kSession[i].x, kSession[i].y);
+    }
+    taken.push_back(text + writer.EndNow(static_cast<long>(kSession.size())));
+    const std::string whole = text + writer.End(static_cast<long>(kSession.size()));
+    EXPECT_EQ(taken.back(), whole);
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        SCOPED_TRACE("taken after " + std::to_string(i) + " passes");
+        const auto replay = ParseReplay(taken[i]);
+        ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error;
+        EXPECT_EQ(replay.passes, static_cast<long>(i));
+        const std::string body = taken[i].substr(0, taken[i].rfind("# end"));
+        EXPECT_EQ(whole.compare(0, body.size(), body), 0);
     }
 }
 

@@ -47,6 +47,24 @@ struct Mixer::Voice {
 
     std::int64_t nextIndex = 0;  // memory sounds: the frame the next fetch gives
 
+    // LengthsOnly: the frames of the play (the sound's length; streamed sounds whose file does not
+    // say are counted once at the start) and the index of frame a.
+    std::int64_t length = 0;
+    std::int64_t position = 0;
+
+    // LengthsOnly: moves on by `frames` output frames; false once the play is over, exactly where
+    // MixInto would have found its end: a play is over when frame a would move past its last frame
+    // (a loop never is, unless the sound has no frames at all).
+    bool AdvanceBy(int frames) {
+        if (length <= 0) return false;
+        if (loop) return true;
+        const std::uint64_t phase =
+            static_cast<std::uint64_t>(frac) + static_cast<std::uint64_t>(frames) * step;
+        frac = static_cast<std::uint32_t>(phase & (kOne - 1));
+        position += static_cast<std::int64_t>(phase >> 32);
+        return position < length;
+    }
+
     // Streamed sounds: frames taken from the reader and not yet used.
     std::int16_t local[kLocalFrames * 2];
     int localPos = 0;
@@ -188,9 +206,19 @@ VoiceId Mixer::Start(const std::shared_ptr<const SoundData>& data, const VoiceSe
     voice->loopStart = settings.loopStart;
     voice->gain = settings.gain;
     voice->step = StepFor(settings.frequency > 0 ? settings.frequency : data->rate);
-    // A memory sound still being decoded in the background: a play wants all of it.
-    if (!data->Streamed()) data->WantAll();
-    if (data->Streamed()) {
+    if (streaming_ == Streaming::LengthsOnly) {
+        voice->length = data->frames;
+        if (data->Streamed() && data->frames <= 0) {
+            // The file does not say how long it is: what a play of it would read, counted now.
+            auto decoder = data->openStream();
+            if (!decoder) return 0;
+            std::int16_t chunk[4096 * 2];
+            for (int got = 0; (got = decoder->Read(chunk, 4096)) > 0;) voice->length += got;
+        }
+    } else if (!data->Streamed()) {
+        // A memory sound still being decoded in the background: a play wants all of it.
+        data->WantAll();
+    } else {
         // Opening the file happens here, outside the mixing lock.
         auto decoder = data->openStream();
         if (!decoder) return 0;
@@ -263,7 +291,32 @@ void Mixer::SetLoopStart(VoiceId id, std::int64_t loopStart) {
     }
 }
 
+void Mixer::Advance(int frames) {
+    if (streaming_ != Streaming::LengthsOnly) {
+        std::vector<std::int16_t> discarded(static_cast<std::size_t>(std::max(frames, 0)) * 2);
+        Mix(discarded.data(), frames);
+        return;
+    }
+    std::vector<std::unique_ptr<Voice>> finished;
+    std::lock_guard lock(mutex_);
+    // In pieces short enough that frames * step never overflows (a step is at most 64.0).
+    constexpr int kPiece = 1 << 16;
+    for (int done = 0; done < frames;) {
+        const int n = std::min(kPiece, frames - done);
+        for (auto& v : voices_) {
+            if (v && !v->AdvanceBy(n)) finished.push_back(std::move(v));
+        }
+        done += n;
+    }
+    std::erase_if(voices_, [](const auto& v) { return !v; });
+}
+
 void Mixer::Mix(std::int16_t* out, int frames) {
+    if (streaming_ == Streaming::LengthsOnly) {
+        std::fill(out, out + static_cast<std::ptrdiff_t>(std::max(frames, 0)) * 2, std::int16_t{0});
+        Advance(frames);
+        return;
+    }
     std::vector<std::unique_ptr<Voice>> finished;
     bool wantFill = false;
     {

@@ -31,8 +31,11 @@ class Mixer {
   public:
     // OnDemand: Mix decodes streamed sounds itself as it needs them (deterministic: headless runs and
     // tests). Worker: a thread of the mixer's own decodes ahead, so neither the game thread nor the
-    // device callback waits on a decoder.
-    enum class Streaming { OnDemand, Worker };
+    // device callback waits on a decoder. LengthsOnly: nothing is decoded or mixed (a run of only
+    // what the rules read): Advance moves every play on by its sound's length, rate, loop and
+    // frequency alone, and a play ends in the very Mix or Advance in which it would have ended with
+    // its samples mixed; Mix gives silence.
+    enum class Streaming { OnDemand, Worker, LengthsOnly };
 
     explicit Mixer(Streaming streaming = Streaming::OnDemand);
     ~Mixer();
@@ -53,6 +56,9 @@ class Mixer {
 
     // Adds every voice into `frames` interleaved stereo frames (overwrites out); finished voices go.
     void Mix(std::int16_t* out, int frames);
+    // Moves every voice on by `frames` output frames as Mix would, without a sample: finished voices
+    // go. Only for LengthsOnly (in the other modes it mixes into a buffer of its own and drops it).
+    void Advance(int frames);
 
   private:
     struct Voice;

@@ -29,6 +29,8 @@ bool ReadBackBuffer(std::uint32_t* pixels);
 // ---- the run (core/start_options.cpp) ----
 // The options of the current run (defaults for the real game).
 const StartOptions& Options();
+// A headless run of only what the rules read (StartOptions::rulesOnly): nothing drawn, mixed or decoded.
+bool RulesOnly();
 
 // ---- the data (core/data_path.cpp) ----
 // When no data directory holds a single picture (pic/*.png), what to tell the player: that, and the

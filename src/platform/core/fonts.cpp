@@ -27,7 +27,7 @@ HandleTable<Font>& Fonts() {
 
 void DrawText(Font& font, int x, int y, Colour colour, const std::string& text) {
     raster::Canvas* canvas = detail::GetCanvas();
-    if (canvas == nullptr || text.empty()) return;
+    if (canvas == nullptr || text.empty() || detail::RulesOnly()) return;
     detail::TextPicture picture;
     if (!detail::TextPictureFor(font, colour, text, &picture)) return;
     const raster::Picture& p = *picture.picture;
@@ -45,7 +45,7 @@ Handle CreateFont(const char* face, int size, int thickness, int type) {
 }
 
 void MakeFontAhead(const FontSpec& spec) {
-    if (spec.size <= 0 || !detail::StartTextLibrary()) return;
+    if (spec.size <= 0 || !detail::StartTextLibrary() || detail::RulesOnly()) return;
     detail::RunInBackground(std::make_shared<detail::BackgroundJob>(
         [owned = detail::OwnedFontSpec(spec)] {
             // Opened and let go at once: the faces stay kept for the font made like it.

@@ -183,6 +183,7 @@ void DrawImage(int x, int y, Handle handle, bool transparent) {
     Image* image = Images().Get(handle);
     if (canvas == nullptr || image == nullptr) return;
     TraceDraw(*image, "corner", x, y, 1.0);
+    if (detail::RulesOnly()) return;
     canvas->Blit(ViewOf(*image), image->source, x, y, detail::CurrentAlpha(), Mixes(transparent));
 }
 
@@ -192,6 +193,7 @@ void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, b
     Image* image = Images().Get(handle);
     if (canvas == nullptr || image == nullptr) return;
     TraceDraw(*image, "centre", x, y, scale);
+    if (detail::RulesOnly()) return;
     // A scale that is not a finite, sane number (a drop showing 0 asks for an infinite one) draws
     // nothing rather than a picture the size of the universe.
     if (!std::isfinite(scale) || std::abs(scale) > 1000.0 || !std::isfinite(angle)) return;
@@ -225,7 +227,7 @@ void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, b
 
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
     raster::Canvas* canvas = detail::GetCanvas();
-    if (canvas == nullptr) return;
+    if (canvas == nullptr || detail::RulesOnly()) return;
     const raster::IntRect rect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
     if (rect.w == 0 || rect.h == 0) return;
     const int alpha = detail::CurrentAlpha();
@@ -244,7 +246,7 @@ void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
 
 void DrawCircle(int x, int y, int radius, Colour colour, bool filled, int thickness) {
     raster::Canvas* canvas = detail::GetCanvas();
-    if (canvas == nullptr || radius < 0) return;
+    if (canvas == nullptr || radius < 0 || detail::RulesOnly()) return;
     const int alpha = detail::CurrentAlpha();
     // One run of pixels per row, so blended circles have no overlapping seams.
     const int inner = filled ? -1 : radius - std::max(thickness, 1);
@@ -267,7 +269,7 @@ void DrawCircle(int x, int y, int radius, Colour colour, bool filled, int thickn
 
 void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour, bool filled) {
     raster::Canvas* canvas = detail::GetCanvas();
-    if (canvas == nullptr) return;
+    if (canvas == nullptr || detail::RulesOnly()) return;
     const int alpha = detail::CurrentAlpha();
     if (filled) {
         canvas->FillTriangle(x1, y1, x2, y2, x3, y3, colour, alpha);

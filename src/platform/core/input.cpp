@@ -58,11 +58,11 @@ int ReadPointer(int* x, int* y) {
 int SetPointer(int x, int y) {
     if (!started) return -1;
     trace::Event("set_mouse").Int("x", x).Int("y", y);
+    detail::RecordPointerSet(x, y);
     if (Scripted()) {
         detail::Script().SetPointer(x, y);
         if (detail::Headless()) return 0;
     }
-    detail::RecordPointerSet(x, y);
     detail::MoveDevicePointer(x, y);
     return 0;
 }
@@ -105,7 +105,15 @@ void InputShutdown() {
 }
 
 void InputSamplePass() {
-    if (!started || Scripted()) return;
+    if (!started) return;
+    if (Scripted()) {
+        // A scripted run recorded (pelmark-headless --record): the script as the game reads it.
+        if (!Recording()) return;
+        bool keys[256];
+        for (int i = 0; i < 256; ++i) keys[i] = Script().KeyDown(i);
+        RecordPass(keys, Script().MouseButtons(), Script().X(), Script().Y());
+        return;
+    }
     SampleDevices();
     if (Recording()) {
         bool keys[256];

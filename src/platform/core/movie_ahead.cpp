@@ -1,5 +1,8 @@
 #include "platform/core/movie_ahead.h"
 
+#include <map>
+#include <string>
+
 #include "platform/core/core_parts.h"
 #include "platform/core/read_ahead.h"
 
@@ -7,6 +10,12 @@ namespace platform::detail {
 namespace {
 
 using MovieStart = std::unique_ptr<movie::GifStart>;
+
+// A run of only what the rules read: each movie's timing, read once a run (until the shutdown).
+std::map<std::string, std::shared_ptr<const movie::GifTiming>>& Timings() {
+    static std::map<std::string, std::shared_ptr<const movie::GifTiming>> timings;
+    return timings;
+}
 
 ReadAheadStore<MovieStart>& Readings() {
     static ReadAheadStore<MovieStart> readings{
@@ -21,6 +30,12 @@ void ReadMoviesAhead() {
 }
 
 std::unique_ptr<movie::GifMovie> OpenMovie(const std::string& path) {
+    if (RulesOnly()) {
+        // Only the frames' timing, read once a file and run.
+        auto it = Timings().find(path);
+        if (it == Timings().end()) it = Timings().emplace(path, movie::ReadGifTiming(path)).first;
+        return movie::GifMovie::OpenTimed(it->second);
+    }
     std::optional<MovieStart> start = Readings().Take(path);
     if (!start) return movie::GifMovie::Open(path);
     if (!*start) {
@@ -33,6 +48,7 @@ std::unique_ptr<movie::GifMovie> OpenMovie(const std::string& path) {
 
 void ForgetMovies() {
     Readings().Clear();
+    Timings().clear();
 }
 
 }  // namespace platform::detail

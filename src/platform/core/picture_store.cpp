@@ -58,6 +58,16 @@ class PendingFile final : public PictureFile {
     std::shared_ptr<BackgroundJob> job_;
 };
 
+// A picture of only what the rules read: the size its header gives, and no pixels to draw.
+class SizeOnlyFile final : public PictureFile {
+  public:
+    SizeOnlyFile(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
+    const raster::Picture* Get() override { return nullptr; }
+};
+
 // A picture that is not decoded (its header asks for too much): a handle that draws nothing.
 class RefusedFile final : public PictureFile {
   public:
@@ -108,6 +118,9 @@ std::shared_ptr<PictureFile> OpenPictureFile(const std::string& path) {
     if (const char* why = PictureRefusal(*header, fileBytes)) {
         WarnPictureOnce(path, why);
         file = std::make_shared<RefusedFile>();
+    } else if (header->format == PictureFormat::kPng && RulesOnly()) {
+        file =
+            std::make_shared<SizeOnlyFile>(static_cast<int>(header->width), static_cast<int>(header->height));
     } else if (header->format == PictureFormat::kPng) {
         file = OpenPng(path, static_cast<int>(header->width), static_cast<int>(header->height));
     } else {

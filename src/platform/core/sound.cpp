@@ -112,6 +112,18 @@ void StopOutput() {
 
 std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
     AudioState& s = State();
+    if (detail::RulesOnly()) {
+        // As long as the loaded sound would be, without a sample decoded (the mixer counts lengths).
+        const audio::VorbisInfo info = detail::SoundFileInfo(path);
+        if (!info.readable) return nullptr;
+        if (info.frames > 0 && info.frames <= audio::kLongestMemorySound) {
+            auto data = std::make_shared<audio::SoundData>();
+            data->rate = info.rate;
+            data->frames = info.frames;
+            return data;
+        }
+        return audio::LoadVorbisIntoMemory(path);
+    }
     if (!s.backgroundDecoder) return audio::LoadVorbisIntoMemory(path);
     const audio::VorbisInfo info = detail::SoundFileInfo(path);
     if (!info.readable) return nullptr;
@@ -249,11 +261,12 @@ bool AudioStart(bool headless, const std::string& wavPath, bool frameClock, std:
     s.wav.Close();
     s.headless = headless;
     s.frameClock = headless || frameClock;
-    const auto streaming = s.frameClock ? audio::Mixer::Streaming::OnDemand : CardStreaming();
+    auto streaming = s.frameClock ? audio::Mixer::Streaming::OnDemand : CardStreaming();
+    if (headless && RulesOnly()) streaming = audio::Mixer::Streaming::LengthsOnly;
     // Plays started before now are dropped with the old mixer; their handles stay valid.
     s.sounds.ForEach([](Handle, Sound& sound) { sound.voices.clear(); });
     s.mixer = std::make_unique<audio::Mixer>(streaming);
-    s.backgroundDecoder = StartBackgroundDecoder();
+    if (!RulesOnly()) s.backgroundDecoder = StartBackgroundDecoder();
     if (headless) {
         if (wavPath.empty() || s.wav.Open(wavPath, audio::kOutputRate, 2)) return true;
         if (error) *error = s.wav.Error();
@@ -280,6 +293,10 @@ void AudioFramePresented() {
         return;
     }
     if (!s.frameClock || !s.mixer) return;
+    if (RulesOnly()) {
+        s.mixer->Advance(kHeadlessFramesPerPresent);
+        return;
+    }
     s.headlessBuffer.resize(kHeadlessFramesPerPresent * 2);
     s.mixer->Mix(s.headlessBuffer.data(), kHeadlessFramesPerPresent);
     if (s.wav.IsOpen()) s.wav.Write(s.headlessBuffer.data(), s.headlessBuffer.size());

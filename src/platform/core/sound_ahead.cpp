@@ -1,5 +1,7 @@
 #include "platform/core/sound_ahead.h"
 
+#include <map>
+
 #include "platform/core/core_parts.h"
 #include "platform/core/read_ahead.h"
 
@@ -11,6 +13,12 @@ ReadAheadStore<audio::VorbisInfo>& Readings() {
     return readings;
 }
 
+// A run of only what the rules read reads nothing ahead: each file's headers once a run instead.
+std::map<std::string, audio::VorbisInfo>& Kept() {
+    static std::map<std::string, audio::VorbisInfo> kept;
+    return kept;
+}
+
 }  // namespace
 
 void ReadSoundsAhead() {
@@ -18,12 +26,18 @@ void ReadSoundsAhead() {
 }
 
 audio::VorbisInfo SoundFileInfo(const std::string& path) {
+    if (RulesOnly()) {
+        auto it = Kept().find(path);
+        if (it == Kept().end()) it = Kept().emplace(path, audio::ReadVorbisInfo(path)).first;
+        return it->second;
+    }
     std::optional<audio::VorbisInfo> info = Readings().Take(path);
     return info ? *info : audio::ReadVorbisInfo(path);
 }
 
 void ForgetSounds() {
     Readings().Clear();
+    Kept().clear();
 }
 
 }  // namespace platform::detail

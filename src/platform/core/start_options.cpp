@@ -21,5 +21,8 @@ const StartOptions& Options() {
 bool Headless() {
     return CurrentOptions().headless;
 }
+bool RulesOnly() {
+    return CurrentOptions().headless && CurrentOptions().rulesOnly;
+}
 }  // namespace detail
 }  // namespace platform

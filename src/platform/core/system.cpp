@@ -132,6 +132,8 @@ int Start() {
     std::string error = detail::StartBackend(s.headless);
     if (!error.empty()) return FailStart(error);
     CatchStopSignals();
+    if (options.headless && options.rulesOnly && (!options.screenshots.empty() || !options.audioOut.empty()))
+        return FailStart("a run of only what the rules read draws no picture and mixes no sound");
     if (!detail::SetScreenshots(options.screenshots, &error)) return FailStart(error);
     if (!detail::TraceOpen(options.traceFile, options.traceOps, &error)) return FailStart(error);
     s.audioStarted = true;
@@ -146,7 +148,7 @@ int Start() {
     } else if (!options.inputScript.empty() && !LoadScript(options.inputScript, &replaySeed, &error)) {
         return FailStart(error);
     }
-    if (!s.headless && !detail::RecorderOpen(options.recordFile, &error)) return FailStart(error);
+    if (!detail::RecorderOpen(options.recordFile, &error)) return FailStart(error);
     if (const std::string notice = detail::NoPicturesNotice(); !notice.empty()) {
         // The game still runs, as it does for any file that is missing, but a player looking at a
         // black window should know why.
@@ -230,6 +232,8 @@ int Present() {
     // Once the first frame is out, what the next scenes will ask for is read in the background: the
     // small readings first (font names, sounds' headers), then the pictures, then the movies. Files
     // still on their way (the browser's page) are read once they are all there, not found missing.
+    // A run of only what the rules read has no use for pixels, samples or glyphs made ahead.
+    if (!s.readAhead && detail::RulesOnly()) s.readAhead = true;
     if (!s.readAhead && detail::AllGameFilesPresent()) {
         s.readAhead = true;
         detail::ReadFaceNamesAhead();
@@ -280,7 +284,7 @@ void NextPassBuildsScene() {
 int ClearScreen() {
     SystemState& s = S();
     if (!s.started) return -1;
-    s.canvas->Clear(0xFF000000u);
+    if (!detail::RulesOnly()) s.canvas->Clear(0xFF000000u);
     return 0;
 }
 

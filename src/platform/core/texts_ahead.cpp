@@ -35,6 +35,7 @@ std::unordered_map<std::string, std::shared_ptr<BackgroundJob>>& TextsAhead() {
 
 void MakeTextAhead(const FontSpec& spec, Colour colour, const char* text) {
     if (text == nullptr || *text == '\0' || spec.size <= 0 || !detail::StartTextLibrary()) return;
+    if (detail::RulesOnly()) return;  // no text is drawn
     const std::string identity = detail::FontIdentity(spec);
     const std::string key = TextCache::Key(identity, colour, text);
     std::lock_guard lock(TextsMutex());

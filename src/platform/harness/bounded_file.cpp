@@ -166,6 +166,28 @@ ReadResult ReadBoundedFile(const std::string& path, std::size_t cap, std::string
     return ReadResult::Read;
 }
 
+ReadResult ReadBoundedStandardInput(std::size_t cap, std::string* text, std::string* why) {
+    text->clear();
+    char chunk[65536];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
+        if (text->size() + n > cap) {
+            *why = "larger than " + SizeText(cap) + ", the most such a file may hold";
+            text->clear();
+            return ReadResult::Refused;
+        }
+        text->append(chunk, n);
+        if (n < sizeof chunk) break;
+    }
+    if (std::ferror(stdin)) {
+        *why = std::strerror(errno);
+        text->clear();
+        return ReadResult::Refused;
+    }
+    if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+    return ReadResult::Read;
+}
+
 std::FILE* CreateTemporaryBeside(const std::string& base, std::string* name, std::string* why) {
     static std::random_device seed;
     static std::mt19937_64 random(seed());

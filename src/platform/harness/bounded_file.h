@@ -26,6 +26,9 @@ enum class ReadResult { Read, Missing, Refused };
 ReadResult ReadBoundedFile(const std::string& path, std::size_t cap, std::string* text, std::string* why,
                            bool pipeAllowed = false);
 
+// Reads standard input to its end, refusing it once it passes `cap` (nothing more is read then).
+ReadResult ReadBoundedStandardInput(std::size_t cap, std::string* text, std::string* why);
+
 // "4 KiB", "64 MiB": a cap as a person reads it.
 std::string SizeText(std::size_t bytes);
 

@@ -1,5 +1,6 @@
 #include "platform/harness/replay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -9,6 +10,15 @@ namespace platform::detail {
 namespace {
 
 constexpr std::string_view kHeaderStart = "# pelmark replay";
+
+// A game version as the first line may name it: one short word of letters, digits and . + ~ -.
+bool IsGameVersion(std::string_view text) {
+    if (text.empty() || text.size() > 32) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+               c == '+' || c == '~' || c == '-';
+    });
+}
 
 template <typename T>
 bool Number(std::string_view text, T* out, int base = 10) {
@@ -75,6 +85,14 @@ ReplayParse SalvageReplay(std::string_view text, unsigned seed) {
 
 }  // namespace
 
+// The one version of the game, from the top-level CMakeLists.txt's project().
+#ifndef PELMARK_VERSION
+#error "PELMARK_VERSION must come from the build (the top-level CMakeLists.txt)"
+#endif
+const char* GameVersion() {
+    return PELMARK_VERSION;
+}
+
 std::uint32_t Fnv1a(std::string_view bytes, std::uint32_t hash) {
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
@@ -115,8 +133,17 @@ ReplayParse ParseReplay(std::string_view text, bool salvage) {
                              ", this game reads format " + std::to_string(kReplayVersion));
     }
     ReplayParse result;
-    if (head.size() != 6 || head[4] != "seed" || !Number(head[5], &result.seed))
-        return Refuse(1, "damaged first line: expected '# pelmark replay 1 seed N'");
+    result.format = version;
+    if (version == 1) {
+        if (head.size() != 6 || head[4] != "seed" || !Number(head[5], &result.seed))
+            return Refuse(1, "damaged first line: expected '# pelmark replay 1 seed N'");
+    } else if (head.size() != 8 || head[4] != "seed" || !Number(head[5], &result.seed) || head[6] != "game" ||
+               !IsGameVersion(head[7])) {
+        return Refuse(1, "damaged first line: expected '# pelmark replay " + std::to_string(version) +
+                             " seed N game VERSION'");
+    } else {
+        result.game = head[7];
+    }
 
     const int last = static_cast<int>(lines.size());
     const auto isEndLine = [&](int i) {
@@ -166,9 +193,10 @@ std::string ReplayWriter::Out(std::string text) {
     return text;
 }
 
-std::string ReplayWriter::Begin(unsigned seed) {
+std::string ReplayWriter::Begin(unsigned seed, std::string_view game) {
     *this = ReplayWriter();
-    return Out("# pelmark replay " + std::to_string(kReplayVersion) + " seed " + std::to_string(seed) + "\n");
+    return Out("# pelmark replay " + std::to_string(kReplayVersion) + " seed " + std::to_string(seed) +
+               " game " + std::string(game) + "\n");
 }
 
 std::string ReplayWriter::Pass(int pass, const bool keys[256], int mouseButtons, int x, int y) {
@@ -193,11 +221,14 @@ std::string ReplayWriter::Pass(int pass, const bool keys[256], int mouseButtons,
     return Out(std::move(lines));
 }
 
-std::string ReplayWriter::End(long passes) {
-    const std::uint32_t check = check_;
+std::string ReplayWriter::EndNow(long passes) const {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%08x", check);
-    return Out("# end " + std::to_string(passes) + " check " + hex + "\n");
+    std::snprintf(hex, sizeof hex, "%08x", check_);
+    return "# end " + std::to_string(passes) + " check " + hex + "\n";
+}
+
+std::string ReplayWriter::End(long passes) {
+    return Out(EndNow(passes));
 }
 
 }  // namespace platform::detail

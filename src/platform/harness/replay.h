@@ -1,11 +1,16 @@
 #pragma once
 // Replays: a recorded session as an input script that any headless run can also read as one.
-//   # pelmark replay 1 seed 2718281828      first line: format version and the session's seed
+//   # pelmark replay 2 seed 2718281828 game 1.0.0
+//                                            first line: format version, the session's seed and the
+//                                            version of the game that recorded it (format 1, from
+//                                            before games named themselves, has no "game" part)
 //   0 mouse 240 320                          input script lines, game pixels, by pass
 //   12 press left
 //   # end 604 check 1f2e3d4c                 last line: passes run, FNV-1a of every byte before it
 // The end line is written only when the session ends, so a recording cut short has none and is
-// refused rather than half played; the check catches a changed or damaged body.
+// refused rather than half played; the check catches a changed or damaged body. A replay taken
+// while the recording goes on (ReplayWriter::EndNow) is, up to its end line, byte for byte the
+// beginning of the whole recording.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,14 +20,19 @@
 
 namespace platform::detail {
 
-inline constexpr int kReplayVersion = 1;
+inline constexpr int kReplayVersion = 2;
+
+// The version of this game ("1.0.0", from the build): what its replays say recorded them.
+const char* GameVersion();
 
 // The first line says "# pelmark replay": the file means to be a replay, and is checked as one.
 bool LooksLikeReplay(std::string_view text);
 
 struct ReplayParse {
     bool ok = false;
+    int format = 0;  // the replay format's version
     unsigned seed = 0;
+    std::string game;  // the version of the game that recorded it; "" in format 1, which does not say
     long passes = 0;
     std::vector<ScriptCommand> commands;
     int errorLine = 0;  // 1-based line the error is about
@@ -40,7 +50,8 @@ ReplayParse ParseReplay(std::string_view text, bool salvage = false);
 // Builds a replay's text as the session runs; the caller writes each piece out as it comes.
 class ReplayWriter {
   public:
-    std::string Begin(unsigned seed);
+    // The first line, naming `game` (this game's own version unless told otherwise).
+    std::string Begin(unsigned seed, std::string_view game = GameVersion());
     // The input the samplers read in this pass: keys down (DirectInput codes), mouse button bits,
     // pointer in game pixels. Returns the lines for what changed since the last pass.
     std::string Pass(int pass, const bool keys[256], int mouseButtons, int x, int y);
@@ -50,6 +61,9 @@ class ReplayWriter {
         y_ = y;
     }
     std::string End(long passes);
+    // The end line a replay of the session so far would have, `passes` passes long, without ending
+    // the recording: what was written so far and this line make a whole replay.
+    std::string EndNow(long passes) const;
 
   private:
     std::string Out(std::string text);

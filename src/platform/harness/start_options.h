@@ -36,6 +36,12 @@ struct StartOptions {
     int fullscreenOverride = -1;  // for this run only: 1 fullscreen, 0 windowed, -1 as remembered
     int volumeOverride = -1;      // for this run only: master volume 0..100, -1 as remembered
     bool paced = false;           // headless: sleep to 60 frames a second like the real game (benchmarks)
+    // Headless: only what the game's rules read (verification). Nothing is drawn, mixed or decoded:
+    // drawing calls do nothing past their trace events, sounds keep their lengths, plays and
+    // positions on the frame clock without a sample mixed, movies their frames' timing without a
+    // picture decoded, pictures their sizes without their pixels; handles, the random source, input
+    // and the trace are as in any run. Screenshots and a WAV file cannot be had.
+    bool rulesOnly = false;
 };
 void SetStartOptions(const StartOptions& options);
 

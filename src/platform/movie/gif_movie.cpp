@@ -4,6 +4,8 @@
 // never depends on timing.
 #include "platform/movie/gif_movie.h"
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -136,7 +138,120 @@ class GifMovieImpl final : public GifMovie {
     std::uint64_t version_ = 0;
 };
 
+// The same clock as GifMovieImpl's, over the delays alone.
+class TimedMovie final : public GifMovie {
+  public:
+    explicit TimedMovie(std::shared_ptr<const GifTiming> timing) : timing_(std::move(timing)) { Restart(); }
+
+    int Width() const override { return timing_->width; }
+    int Height() const override { return timing_->height; }
+
+    void Play() override {
+        if (ended_) Restart();
+        playing_ = true;
+    }
+    void Pause() override { playing_ = false; }
+    int Status() const override { return playing_ ? 1 : 0; }
+
+    void Tick() override {
+        if (!playing_) return;
+        time_ += kTicksPerPresent;
+        bool changed = false;
+        while (time_ >= frameEnd_) {
+            if (shown_ + 1 >= timing_->delays.size()) {
+                playing_ = false;
+                ended_ = true;
+                break;
+            }
+            ++shown_;
+            frameEnd_ += timing_->delays[shown_] * kTicksPerDelayUnit;
+            changed = true;
+        }
+        if (changed) ++version_;
+    }
+
+    const std::uint32_t* Pixels() const override { return nullptr; }
+    std::uint64_t PictureVersion() const override { return version_; }
+
+  private:
+    void Restart() {
+        shown_ = 0;
+        time_ = 0;
+        frameEnd_ = timing_->delays.front() * kTicksPerDelayUnit;
+        ended_ = false;
+        ++version_;
+    }
+
+    std::shared_ptr<const GifTiming> timing_;
+    std::size_t shown_ = 0;
+    bool playing_ = false;
+    bool ended_ = false;
+    long long time_ = 0;
+    long long frameEnd_ = 0;
+    std::uint64_t version_ = 0;
+};
+
+// Movies are drawn on a 480x640 screen: as GifFrames, a picture far larger is a damaged file.
+constexpr long long kMaxTimedPixels = 1024LL * 1024LL;
+
 }  // namespace
+
+std::shared_ptr<const GifTiming> ReadGifTiming(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) return nullptr;
+    auto timing = std::make_shared<GifTiming>();
+    timing->width = gif->SWidth;
+    timing->height = gif->SHeight;
+    // Every record as GifFrames reads it, the pixels' compressed blocks skipped instead of decoded.
+    const auto read = [&]() {
+        if (timing->width <= 0 || timing->height <= 0 ||
+            static_cast<long long>(timing->width) * timing->height > kMaxTimedPixels) {
+            return;
+        }
+        for (int delay = 0;;) {
+            GifRecordType type;
+            if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) return;
+            if (type == EXTENSION_RECORD_TYPE) {
+                int code = 0;
+                GifByteType* block = nullptr;
+                if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return;
+                if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                    GraphicsControlBlock gcb{};
+                    DGifExtensionToGCB(block[0], block + 1, &gcb);
+                    delay = gcb.DelayTime;
+                }
+                while (block) {
+                    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return;
+                }
+                continue;
+            }
+            if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR) return;
+            const GifImageDesc& desc = gif->Image;
+            if (desc.Width <= 0 || desc.Height <= 0 ||
+                static_cast<long long>(desc.Width) * desc.Height > kMaxTimedPixels) {
+                return;
+            }
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return;
+            while (block) {
+                if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return;
+            }
+            timing->delays.push_back(delay > 0 ? delay : 10);
+            delay = 0;
+        }
+    };
+    read();
+    DGifCloseFile(gif, &error);
+    if (timing->delays.empty()) return nullptr;
+    return timing;
+}
+
+std::unique_ptr<GifMovie> GifMovie::OpenTimed(std::shared_ptr<const GifTiming> timing) {
+    if (!timing || timing->delays.empty()) return nullptr;
+    return std::make_unique<TimedMovie>(std::move(timing));
+}
 
 GifStart::GifStart() = default;
 GifStart::~GifStart() = default;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::movie {
 
@@ -28,6 +29,18 @@ class GifStart {
     int firstDelay_ = 0;
 };
 
+// When a movie's pictures would change, read without decoding one (a run of only what the rules
+// read): the screen's size and how long each frame shows, in 1/100 s, as the movie would show them
+// (a frame with no delay shows 1/10 s). Up to the first record that does not read; a frame whose
+// compressed pixels are damaged is not noticed, as it would be when decoded.
+struct GifTiming {
+    int width = 0;
+    int height = 0;
+    std::vector<int> delays;
+};
+// nullptr when GifMovie::Open(path) would answer nullptr: missing, not a GIF, no first frame.
+std::shared_ptr<const GifTiming> ReadGifTiming(const std::string& path);
+
 class GifMovie {
   public:
     enum class Decoding {
@@ -40,6 +53,9 @@ class GifMovie {
     // The same from a file read ahead: exactly the movie Open(path) would have made then.
     static std::unique_ptr<GifMovie> Open(std::unique_ptr<GifStart> start,
                                           Decoding decoding = Decoding::Ahead);
+    // A movie that plays, pauses, ends and starts over at the very frames the movie of the same file
+    // would, with no picture at all (Pixels() is nullptr).
+    static std::unique_ptr<GifMovie> OpenTimed(std::shared_ptr<const GifTiming> timing);
     virtual ~GifMovie() = default;
 
     virtual int Width() const = 0;
