@@ -47,8 +47,9 @@ TEST(RasterBlit, ClipsOnEverySideAndAgainstThePicture) {
                     for (int cy = 0; cy < 8; ++cy)
                         for (int cx = 0; cx < 8; ++cx)
                             ASSERT_EQ(canvas.Pixel(cx, cy), ExpectedBlit(from, x, y, cx, cy))
-                                << "from {" << from.x << "," << from.y << "," << from.w << "," << from.h << "} at ("
-                                << x << "," << y << ") blend " << blend << " pixel (" << cx << "," << cy << ")";
+                                << "from {" << from.x << "," << from.y << "," << from.w << "," << from.h
+                                << "} at (" << x << "," << y << ") blend " << blend << " pixel (" << cx << ","
+                                << cy << ")";
                 }
             }
         }
@@ -71,8 +72,8 @@ TEST(RasterBlit, ScaledClipsAndSamplesAtPixelCentres) {
                             for (int cx = 0; cx < 8; ++cx)
                                 ASSERT_EQ(canvas.Pixel(cx, cy), ExpectedScaled(from, to, cx, cy))
                                     << "from {" << from.x << "," << from.y << "," << from.w << "," << from.h
-                                    << "} to {" << x << "," << y << "," << w << "," << h << "} blend " << blend
-                                    << " pixel (" << cx << "," << cy << ")";
+                                    << "} to {" << x << "," << y << "," << w << "," << h << "} blend "
+                                    << blend << " pixel (" << cx << "," << cy << ")";
                     }
                 }
             }
@@ -141,11 +142,12 @@ TEST(RasterBlit, NullOrEmptyViewsAndEmptyRectanglesDrawNothing) {
 
 TEST(RasterBlit, RotatedSurvivesNumbersThatAreNotSane) {
     const Picture picture = MarkedPicture();
-    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
     const double cases[][5] = {
         // cx, cy, w, h, angle
         {nan, 4, 4, 4, 0.5}, {4, nan, 4, 4, 0.5}, {inf, 4, 4, 4, 0.5}, {4, -inf, 4, 4, 0.5},
-        {4, 4, nan, 4, 0.5}, {4, 4, 4, inf, 0.5}, {4, 4, 4, 4, nan},    {1e300, -1e300, 4, 4, 1.0},
+        {4, 4, nan, 4, 0.5}, {4, 4, 4, inf, 0.5}, {4, 4, 4, 4, nan},   {1e300, -1e300, 4, 4, 1.0},
     };
     for (const auto& c : cases) {
         Canvas canvas = GroundCanvas();
@@ -240,8 +242,14 @@ Picture MarginPicture(std::mt19937& random) {
 TEST(RasterBlit, SkippingSpansChangesNothing) {
     std::mt19937 random(7);
     const Picture picture = MarginPicture(random);
+    // Neither the spans nor the runs: every pixel of the rectangle through the blend.
     PixelView everyPixel = picture.View();
     everyPixel.rows = nullptr;
+    everyPixel.runs = nullptr;
+    everyPixel.firstRun = nullptr;
+    PixelView spansOnly = picture.View();
+    spansOnly.runs = nullptr;
+    spansOnly.firstRun = nullptr;
     std::vector<std::uint32_t> noise(64);
     for (std::uint32_t& p : noise) p = 0xFF000000u | (random() & 0xFFFFFFu);
     Canvas ground(8, 8);
@@ -251,7 +259,7 @@ TEST(RasterBlit, SkippingSpansChangesNothing) {
             for (int y : {-2, 0, 3}) {
                 SCOPED_TRACE(testing::Message() << "factor " << factor << " at " << x << "," << y);
                 Canvas spans = ground, whole = ground, single = ground;
-                spans.Blit(picture.View(), {0, 0, 7, 6}, x, y, factor, true);
+                spans.Blit(spansOnly, {0, 0, 7, 6}, x, y, factor, true);
                 whole.Blit(everyPixel, {0, 0, 7, 6}, x, y, factor, true);
                 for (int sy = 0; sy < 6; ++sy)
                     for (int sx = 0; sx < 7; ++sx)
@@ -260,7 +268,7 @@ TEST(RasterBlit, SkippingSpansChangesNothing) {
                 EXPECT_TRUE(SameCanvas(spans, single));
 
                 Canvas scaledSpans = ground, scaledWhole = ground;
-                scaledSpans.BlitScaled(picture.View(), {0, 0, 7, 6}, {x, y, 11, 9}, factor, true);
+                scaledSpans.BlitScaled(spansOnly, {0, 0, 7, 6}, {x, y, 11, 9}, factor, true);
                 scaledWhole.BlitScaled(everyPixel, {0, 0, 7, 6}, {x, y, 11, 9}, factor, true);
                 EXPECT_TRUE(SameCanvas(scaledSpans, scaledWhole));
             }
@@ -298,7 +306,8 @@ TEST(RasterBlit, RotatedAtAngleZeroIsABlitAndAQuarterTurnIsClockwise) {
                 EXPECT_TRUE(SameCanvas(blit, rotated)) << "angle 0";
 
                 Canvas quarter = GroundCanvas(), expected = GroundCanvas();
-                quarter.BlitRotated(picture.View(), {0, 0, 4, 2}, x + 2, y + 1, 4, 2, M_PI / 2, false, 255, blend);
+                quarter.BlitRotated(picture.View(), {0, 0, 4, 2}, x + 2, y + 1, 4, 2, M_PI / 2, false, 255,
+                                    blend);
                 expected.Blit(turned.View(), {0, 0, 2, 4}, x + 1, y - 1, 255, blend);
                 EXPECT_TRUE(SameCanvas(quarter, expected)) << "quarter turn";
 

@@ -28,4 +28,12 @@ void MixColourRow(std::uint32_t* out, int n, std::uint32_t colour, std::uint32_t
     for (int i = 0; i < n; ++i) out[i] = MixPixel(out[i], colour, a256);
 }
 
+PELMARK_ROW_CLONES
+bool AllSolid(const std::uint32_t* pixels, std::size_t n) {
+    // No early way out: the whole picture is read in wide steps, which costs less than a test a pixel.
+    std::uint32_t all = 0xFF000000u;
+    for (std::size_t i = 0; i < n; ++i) all &= pixels[i];
+    return all == 0xFF000000u;
+}
+
 }  // namespace platform::raster

@@ -2,6 +2,7 @@
 // The inner loops of drawing: one row of pixels at a time. Every frame runs through these, so they
 // are written without branches for the compiler to vectorise, and built for several processor
 // generations where the toolchain can choose among them when the game starts.
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::raster {
@@ -11,5 +12,7 @@ namespace platform::raster {
 void BlendRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t mod256);
 // A solid colour mixed over out[0..n) by a256 (0..256).
 void MixColourRow(std::uint32_t* out, int n, std::uint32_t colour, std::uint32_t a256);
+// Whether every one of the n pixels has alpha 255.
+bool AllSolid(const std::uint32_t* pixels, std::size_t n);
 
 }  // namespace platform::raster
