@@ -202,6 +202,36 @@ TEST(RasterFastPath, AClearLeftUndoneIsNeverSeen) {
     }
 }
 
+// A solid picture as wide as the canvas (a movie over the play field) is copied in one block
+// where its rows follow on from each other: the same as row by row, pixel by pixel.
+TEST(RasterFastPath, SolidPicturesAsWideAsTheCanvasCopyAsOneBlock) {
+    std::mt19937 random(9);
+    constexpr int kW = 7, kH = 5;
+    for (int height : {1, 3, kH, kH + 4}) {
+        for (int width : {kW, kW + 2}) {
+            const Picture picture = Drawn(std::vector<std::string>(height, std::string(width, 'o')), random);
+            PixelView general = picture.View();
+            general.opaque = false;  // copied a pixel at a time
+            const IntRect froms[] = {
+                {0, 0, width, height}, {0, 1, kW, height - 1}, {1, 0, kW, height}, {0, 0, kW, 1}};
+            for (const IntRect& from : froms) {
+                for (int y : {-height, -2, -1, 0, 1, kH - 1, kH}) {
+                    for (bool blend : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << width << "x" << height << " from " << from.x << "," << from.y << " "
+                                     << from.w << "x" << from.h << " at y " << y);
+                        Canvas block = Noise(kW, kH, random);
+                        Canvas rows = block;
+                        block.Blit(picture.View(), from, 0, y, 255, blend);
+                        rows.Blit(general, from, 0, y, 255, false);
+                        ASSERT_TRUE(SameCanvas(block, rows));
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(RasterFastPath, AllSolidFindsAnyPixelShortOfFullAlphaWherever) {
     // Lengths around the widths of vector steps, the odd pixel at every place in turn.
     for (std::size_t n = 0; n <= 41; ++n) {

@@ -107,17 +107,13 @@ bool MovieSolid(Image& image) {
     return image.solid;
 }
 
-// The pixels an image draws from: its sheet's picture, or a movie's current picture. A movie's
-// picture is looked through for see-through pixels only when it is to be mixed (`mixes`): a solid
-// one is then copied.
-raster::PixelView ViewOf(Image& image, bool mixes) {
+// The pixels an image draws from: its sheet's picture, or a movie's current picture (solid ones,
+// as the game's are, are then copied whole rather than mixed or copied pixel by pixel).
+raster::PixelView ViewOf(Image& image) {
     if (image.movie) {
-        return {image.movie->Pixels(),
-                image.movie->Width(),
-                image.movie->Height(),
-                image.movie->Width(),
-                nullptr,
-                mixes && MovieSolid(image)};
+        return {
+            image.movie->Pixels(), image.movie->Width(), image.movie->Height(), image.movie->Width(), nullptr,
+            MovieSolid(image)};
     }
     const raster::Picture* picture = image.sheet->picture ? image.sheet->picture->Get() : nullptr;
     return picture != nullptr ? picture->View() : raster::PixelView{};
@@ -200,7 +196,7 @@ void DrawImage(int x, int y, Handle handle, bool transparent) {
     if (canvas == nullptr || image == nullptr) return;
     TraceDraw(*image, "corner", x, y, 1.0);
     const bool mix = Mixes(transparent);
-    canvas->Blit(ViewOf(*image, mix), image->source, x, y, detail::CurrentAlpha(), mix);
+    canvas->Blit(ViewOf(*image), image->source, x, y, detail::CurrentAlpha(), mix);
 }
 
 void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, bool transparent,
@@ -213,7 +209,7 @@ void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, b
     // nothing rather than a picture the size of the universe.
     if (!std::isfinite(scale) || std::abs(scale) > 1000.0 || !std::isfinite(angle)) return;
     const bool mix = Mixes(transparent);
-    const raster::PixelView view = ViewOf(*image, mix);
+    const raster::PixelView view = ViewOf(*image);
     const double w = image->source.w * scale, h = image->source.h * scale;
     const int alpha = detail::CurrentAlpha();
     if (angle != 0.0 || flipped || scale < 0) {

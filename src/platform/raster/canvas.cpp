@@ -80,6 +80,12 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
     const bool copy = !blend || (src.opaque && alpha == 255);
     // A copy writes every pixel it covers: over the whole canvas, a clear still due is moot.
     if (copy && left == 0 && top == 0 && right == width_ && bottom == height_) clearDue_ = false;
+    // Whole rows of a solid picture as wide as the canvas are one block of memory on both sides.
+    if (copy && src.opaque && sx == 0 && right - left == width_ && src.stride == width_) {
+        std::memcpy(Row(top), src.pixels + static_cast<std::size_t>(from.y + (top - y)) * src.stride,
+                    static_cast<std::size_t>(bottom - top) * width_ * sizeof(std::uint32_t));
+        return;
+    }
     for (int dy = top; dy < bottom; ++dy) {
         const int sy = from.y + (dy - y);
         const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sy) * src.stride;
