@@ -24,6 +24,11 @@ void BlendRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t 
 }
 
 PELMARK_ROW_CLONES
+void CopyRowOpaque(std::uint32_t* out, const std::uint32_t* in, int n) {
+    for (int i = 0; i < n; ++i) out[i] = in[i] | 0xFF000000u;
+}
+
+PELMARK_ROW_CLONES
 void MixColourRow(std::uint32_t* out, int n, std::uint32_t colour, std::uint32_t a256) {
     for (int i = 0; i < n; ++i) out[i] = MixPixel(out[i], colour, a256);
 }

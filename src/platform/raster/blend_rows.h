@@ -10,6 +10,9 @@ namespace platform::raster {
 // out[i] = in[i] mixed over out[i] by in[i]'s alpha times mod256 (0..256). Exact at both ends: a
 // see-through pixel leaves out[i] as it was, a solid one at mod256 256 replaces it.
 void BlendRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t mod256);
+// in[0..n) onto out made opaque: a plain copy for solid pixels. A loop of its own rather than
+// memcpy, which costs a call for every short run (in the page, where it is not inlined, the most).
+void CopyRowOpaque(std::uint32_t* out, const std::uint32_t* in, int n);
 // A solid colour mixed over out[0..n) by a256 (0..256).
 void MixColourRow(std::uint32_t* out, int n, std::uint32_t colour, std::uint32_t a256);
 // Whether every one of the n pixels has alpha 255.

@@ -27,8 +27,7 @@ void BlendRuns(std::uint32_t* out, const std::uint32_t* in, const Run* run, cons
         const int begin = std::max(run->begin, lo), end = std::min(run->end, hi);
         if (begin >= end) continue;
         if (run->solid && mod256 == 256) {
-            std::memcpy(out + (begin - lo), in + begin,
-                        static_cast<std::size_t>(end - begin) * sizeof(std::uint32_t));
+            CopyRowOpaque(out + (begin - lo), in + begin, end - begin);
         } else {
             BlendRow(out + (begin - lo), in + begin, end - begin, mod256);
         }
