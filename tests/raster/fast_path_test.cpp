@@ -10,6 +10,7 @@ namespace raster_test {
 namespace {
 
 using platform::raster::AllSolid;
+using platform::raster::ToCanvasBytes;
 
 // A picture from rows of letters: 'o' solid, '.' see-through, 'p' partly see-through (random alpha
 // 1 to 254); random colours throughout, see-through pixels included.
@@ -245,6 +246,31 @@ TEST(RasterFastPath, AllSolidFindsAnyPixelShortOfFullAlphaWherever) {
             pixels[odd] = 0xFF000000u;
         }
         EXPECT_TRUE(AllSolid(pixels.data(), n)) << n << ", colours aside";
+    }
+}
+
+// The canvas' byte order (red, green, blue, then 255 whatever the alpha) for lengths around the
+// widths of vector steps, pixel by pixel the same as the plain formula; nothing written past n.
+TEST(RasterFastPath, CanvasBytesSwapRedAndBlueAndMakeEveryPixelOpaque) {
+    EXPECT_EQ(
+        [] {
+            std::uint32_t out = 0;
+            const std::uint32_t in = 0x12345678u;
+            ToCanvasBytes(&out, &in, 1);
+            return out;
+        }(),
+        0xFF785634u);
+    std::mt19937 random(4);
+    for (std::size_t n = 0; n <= 37; ++n) {
+        std::vector<std::uint32_t> in(n), out(n + 1, 0xDEADBEEFu);
+        for (std::uint32_t& p : in) p = static_cast<std::uint32_t>(random());
+        ToCanvasBytes(out.data(), in.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t v = in[i];
+            EXPECT_EQ(out[i], 0xFF000000u | (v & 0xFF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16))
+                << n << " " << i;
+        }
+        EXPECT_EQ(out[n], 0xDEADBEEFu) << n;
     }
 }
 
