@@ -47,9 +47,8 @@ TEST(RasterBlit, ClipsOnEverySideAndAgainstThePicture) {
                     for (int cy = 0; cy < 8; ++cy)
                         for (int cx = 0; cx < 8; ++cx)
                             ASSERT_EQ(canvas.Pixel(cx, cy), ExpectedBlit(from, x, y, cx, cy))
-                                << "from {" << from.x << "," << from.y << "," << from.w << "," << from.h
-                                << "} at (" << x << "," << y << ") blend " << blend << " pixel (" << cx << ","
-                                << cy << ")";
+                                << "from {" << from.x << "," << from.y << "," << from.w << "," << from.h << "} at ("
+                                << x << "," << y << ") blend " << blend << " pixel (" << cx << "," << cy << ")";
                 }
             }
         }
@@ -72,8 +71,8 @@ TEST(RasterBlit, ScaledClipsAndSamplesAtPixelCentres) {
                             for (int cx = 0; cx < 8; ++cx)
                                 ASSERT_EQ(canvas.Pixel(cx, cy), ExpectedScaled(from, to, cx, cy))
                                     << "from {" << from.x << "," << from.y << "," << from.w << "," << from.h
-                                    << "} to {" << x << "," << y << "," << w << "," << h << "} blend "
-                                    << blend << " pixel (" << cx << "," << cy << ")";
+                                    << "} to {" << x << "," << y << "," << w << "," << h << "} blend " << blend
+                                    << " pixel (" << cx << "," << cy << ")";
                     }
                 }
             }
@@ -142,12 +141,11 @@ TEST(RasterBlit, NullOrEmptyViewsAndEmptyRectanglesDrawNothing) {
 
 TEST(RasterBlit, RotatedSurvivesNumbersThatAreNotSane) {
     const Picture picture = MarkedPicture();
-    const double inf = std::numeric_limits<double>::infinity(),
-                 nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const double cases[][5] = {
         // cx, cy, w, h, angle
         {nan, 4, 4, 4, 0.5}, {4, nan, 4, 4, 0.5}, {inf, 4, 4, 4, 0.5}, {4, -inf, 4, 4, 0.5},
-        {4, 4, nan, 4, 0.5}, {4, 4, 4, inf, 0.5}, {4, 4, 4, 4, nan},   {1e300, -1e300, 4, 4, 1.0},
+        {4, 4, nan, 4, 0.5}, {4, 4, 4, inf, 0.5}, {4, 4, 4, 4, nan},    {1e300, -1e300, 4, 4, 1.0},
     };
     for (const auto& c : cases) {
         Canvas canvas = GroundCanvas();
@@ -306,8 +304,7 @@ TEST(RasterBlit, RotatedAtAngleZeroIsABlitAndAQuarterTurnIsClockwise) {
                 EXPECT_TRUE(SameCanvas(blit, rotated)) << "angle 0";
 
                 Canvas quarter = GroundCanvas(), expected = GroundCanvas();
-                quarter.BlitRotated(picture.View(), {0, 0, 4, 2}, x + 2, y + 1, 4, 2, M_PI / 2, false, 255,
-                                    blend);
+                quarter.BlitRotated(picture.View(), {0, 0, 4, 2}, x + 2, y + 1, 4, 2, M_PI / 2, false, 255, blend);
                 expected.Blit(turned.View(), {0, 0, 2, 4}, x + 1, y - 1, 255, blend);
                 EXPECT_TRUE(SameCanvas(quarter, expected)) << "quarter turn";
 
