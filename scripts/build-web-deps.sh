@@ -46,8 +46,10 @@ fi
 
 CFLAGS_WEB="-O2"
 DEPS_CMAKE=(emcmake cmake)
+# The libraries are optimised by the Release build type's flags (-O3 -DNDEBUG, which an -O2 before
+# them would not change). Not in CMAKE_C_FLAGS: the configure checks would link each of their
+# hundreds of test programs optimised, through Binaryen and the JavaScript optimiser, for nothing.
 DEPS_CMAKE_ARGS=(
-  -DCMAKE_C_FLAGS="$CFLAGS_WEB" -DCMAKE_CXX_FLAGS="$CFLAGS_WEB"
   "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch")
 
 build_libsdl2() {
