@@ -3,12 +3,18 @@
 #include "platform/harness/replay.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/core/core_parts.h"
+#include "platform/core/replay_recorder.h"
 #include "platform/input.h"
 
 namespace {
@@ -132,6 +138,62 @@ TEST(Replay, ABadBodyLineIsNamedEvenWhenTheCheckMatches) {
         EXPECT_FALSE(replay.ok);
         EXPECT_EQ(replay.errorLine, c.line);
         EXPECT_NE(replay.error.find(c.says), std::string::npos) << replay.error;
+    }
+}
+
+// A save in the middle of a session is the session up to that pass, and the recording goes on: a
+// later save is longer, and the earlier one is its beginning up to the earlier end line.
+TEST(Replay, SavesWhileRecordingAreTheSessionSoFar) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("pelmark-replay-saves-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string error;
+    ASSERT_TRUE(platform::detail::RecorderOpen((dir / "session.replay").string(), &error)) << error;
+    platform::detail::RecorderBegin(77);
+    EXPECT_FALSE(platform::detail::RecorderSaveSoFar((dir / "no-folder" / "x.replay").string()));
+    std::vector<std::string> saves;
+    for (std::size_t i = 0; i < kSession.size(); ++i) {
+        bool keys[256] = {};
+        if (kSession[i].keyDown >= 0) keys[kSession[i].keyDown] = true;
+        platform::detail::RecordPass(keys, kSession[i].buttons, kSession[i].x, kSession[i].y);
+        if (i == 2 || i == 5) {
+            const auto file = dir / ("save-" + std::to_string(i) + ".replay");
+            ASSERT_TRUE(platform::detail::RecorderSaveSoFar(file.string()));
+            saves.push_back(read(file));
+        }
+    }
+    ASSERT_TRUE(platform::detail::RecorderClose());
+    saves.push_back(read(dir / "session.replay"));
+    std::filesystem::remove_all(dir);
+
+    const long ends[] = {3, 6, static_cast<long>(kSession.size())};
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        const auto replay = ParseReplay(saves[k]);
+        ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error << "\n" << saves[k];
+        EXPECT_EQ(replay.seed, 77u);
+        EXPECT_EQ(replay.passes, ends[k]);
+        if (k == 0) continue;
+        EXPECT_NE(saves[k], saves[k - 1]);
+        const std::string before = saves[k - 1].substr(0, saves[k - 1].rfind("# end "));
+        EXPECT_EQ(saves[k].compare(0, before.size(), before), 0) << saves[k - 1] << "---\n" << saves[k];
+    }
+    // Without a recording there is nothing to save.
+    EXPECT_FALSE(platform::detail::RecorderSaveSoFar((dir / "none.replay").string()));
+}
+
+// An input script made a replay by the game's own writer plays back as that script.
+TEST(Replay, AScriptBecomesAReplayOfItsSeedAndLength) {
+    for (const std::string script : {"0 mouse 10 20\n5 press left\n", "0 mouse 10 20\n5 press left"}) {
+        const std::string text = platform::detail::ReplayOfScript(4000000000u, script, 90);
+        const auto replay = ParseReplay(text);
+        ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error << "\n" << text;
+        EXPECT_EQ(replay.seed, 4000000000u);
+        EXPECT_EQ(replay.passes, 90);
+        EXPECT_EQ(replay.commands.size(), 2u);
     }
 }
 

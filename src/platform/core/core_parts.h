@@ -101,6 +101,9 @@ void InputSamplePass();
 bool RecorderOpen(const std::string& path, std::string* error);
 void RecorderBegin(unsigned seed);
 bool RecorderClose();
+// The session so far as a whole replay in `path` (what is recorded up to this pass and its end
+// line), while the recording goes on; false when there is no recording or a write failed.
+bool RecorderSaveSoFar(const std::string& path);
 // A start that failed leaves no replay behind.
 void RecorderDiscard();
 

@@ -162,11 +162,24 @@ std::string ReplayWriter::Pass(int pass, const bool keys[256], int mouseButtons,
     return Out(std::move(lines));
 }
 
-std::string ReplayWriter::End(long passes) {
-    const std::uint32_t check = check_;
+std::string ReplayWriter::EndLine(long passes) const {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%08x", check);
-    return Out("# end " + std::to_string(passes) + " check " + hex + "\n");
+    std::snprintf(hex, sizeof hex, "%08x", check_);
+    return "# end " + std::to_string(passes) + " check " + hex + "\n";
+}
+
+std::string ReplayWriter::End(long passes) {
+    return Out(EndLine(passes));
+}
+
+std::string ReplayOfScript(unsigned seed, std::string_view script, long passes) {
+    std::string body =
+        "# pelmark replay " + std::to_string(kReplayVersion) + " seed " + std::to_string(seed) + "\n";
+    body += script;
+    if (!script.empty() && script.back() != '\n') body += '\n';
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", Fnv1a(body));
+    return body + "# end " + std::to_string(passes) + " check " + hex + "\n";
 }
 
 }  // namespace platform::detail

@@ -46,6 +46,9 @@ class ReplayWriter {
         y_ = y;
     }
     std::string End(long passes);
+    // The end line for a replay that stops after `passes` passes, leaving the recording open: what
+    // has been written so far and this line make a whole replay (a save in the middle of a session).
+    std::string EndLine(long passes) const;
 
   private:
     std::string Out(std::string text);
@@ -55,6 +58,10 @@ class ReplayWriter {
     int mouseButtons_ = 0;
     int x_ = 0, y_ = 0;
 };
+
+// A whole replay of an input script played from `seed` for `passes` passes (the script's own text as
+// its body, a last newline added where it has none).
+std::string ReplayOfScript(unsigned seed, std::string_view script, long passes);
 
 // FNV-1a (32 bits), continued from `hash`.
 std::uint32_t Fnv1a(std::string_view bytes, std::uint32_t hash = 2166136261u);

@@ -1,11 +1,27 @@
-// The page's "Save replay": the session has been recorded since its start (the page passes
-// --record); a replay is whole only with its end line, so saving ends the recording there and the
-// page hands the file over.
+// The page's replays: "Save replay" hands over the session so far (the page passes --record, and the
+// recording goes on after each save), and the page's test run turns an input script into a replay
+// with the game's own writer before the game starts.
 #include <emscripten.h>
 
-#include "platform/core/core_parts.h"
+#include <cstdio>
+#include <string>
 
-// 1 when the replay file is finished and complete (also when it already was), 0 when writing it failed.
-extern "C" EMSCRIPTEN_KEEPALIVE int pelmark_finish_replay() {
-    return platform::detail::RecorderClose() ? 1 : 0;
+#include "platform/core/core_parts.h"
+#include "platform/harness/replay.h"
+
+// 1 when `path` holds the session recorded so far, ended at this pass; 0 when there is no recording
+// or writing it failed.
+extern "C" EMSCRIPTEN_KEEPALIVE int pelmark_save_replay(const char* path) {
+    return platform::detail::RecorderSaveSoFar(path) ? 1 : 0;
+}
+
+// Writes `path`: the input script `script` played from `seed` for `passes` passes, as a replay.
+// 1 when written, 0 when not.
+extern "C" EMSCRIPTEN_KEEPALIVE int pelmark_write_replay(const char* script, unsigned seed, int passes,
+                                                         const char* path) {
+    const std::string text = platform::detail::ReplayOfScript(seed, script, passes);
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) return 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && written ? 1 : 0;
 }
