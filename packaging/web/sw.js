@@ -6,8 +6,8 @@
 const VERSION = '@PELMARK_WEB_VERSION@';
 const CACHE = 'pelmark-' + VERSION;
 const PAGE = 'pelmark.html';
-const FILES = [PAGE, 'pelmark.js', 'pelmark.wasm', 'pelmark.data', 'pelmark-rest.data', 'pelmark.webmanifest',
-  'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+// The page's files (packaging/web/page_files.txt, stamped in by stamp_sw.py).
+const FILES = ['@PELMARK_WEB_FILES@'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
