@@ -41,7 +41,9 @@ module.exports = {
       parserOptions: { sourceType: 'script' },
       env: { node: true, browser: true, es6: true },
       globals: { Module: 'readonly', FS: 'readonly', HEAPU32: 'readonly' },
-      rules: { strict: ['error', 'global'] },
+      // A function run in the page takes its values as parameters of the same names; a check's
+      // condition and its detail stay on one line where they fit in 150 columns.
+      rules: { strict: ['error', 'global'], 'no-shadow': 'off', 'max-len': ['error', { code: 150, ignoreUrls: true }] },
     },
   ],
 };
