@@ -64,7 +64,7 @@ function(pelmark_web_page target)
     # The settings folder kept in IndexedDB, and what the page's controls call.
     -lidbfs.js
     # What the page calls (packaging/web/page/game.js declares each).
-    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pelmark_save_replay,_pelmark_write_replay,_pelmark_read_frame,_pelmark_set_volume
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pelmark_save_replay,_pelmark_write_replay,_pelmark_replay_problem,_pelmark_read_frame,_pelmark_set_volume
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs_file}"
     # SHELL: keeps each option with its value (CMake would merge the repeated --preload-file).
     "SHELL:--preload-file ${PELMARK_WEB_FONTS_DIR}@/fonts")

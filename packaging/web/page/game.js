@@ -104,6 +104,25 @@ export function writeReplay(script, seed, count, path) {
   return withCStrings([script, path], (s, p) => Module._pelmark_write_replay(s, seed >>> 0, count, p)) === 1;
 }
 
+/**
+ * Why the replay in `path` cannot be played, in the game's own words with the line it is on
+ * ("line 3: the check does not match: ..."); '' when it can be (page_replay.cpp).
+ */
+export function replayProblem(path) {
+  const size = 512;
+  const out = Module._malloc(size);
+  try {
+    if (withCStrings([path], (p) => Module._pelmark_replay_problem(p, out, size)) === 0) return '';
+    const bytes = heapU8().subarray(out, out + size);
+    return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0) >= 0 ? bytes.indexOf(0) : size));
+  } finally {
+    Module._free(out);
+  }
+}
+
+/** Runs the game's main with `args`, for a page started with Module.noInitialRun. */
+export const runMain = (args) => globalThis.callMain(args);
+
 /** The game's volume, 0 to 100, and whether it is muted, kept with its settings (page_volume.cpp). */
 export function setVolume(level, muted) {
   return !!Module._pelmark_set_volume && Module._pelmark_set_volume(level, muted ? 1 : 0) === 1;

@@ -1,7 +1,10 @@
 // The page: lays out the picture and the keys, fills Module with the game's options and the page's
 // hooks, and starts the game (pelmark.js). Each part of the page is a module of its own; the seam
 // with the game is game.js.
-import { Module, addRunDependency, fs, idbfs, provide, removeRunDependency, start, writeReplay } from './game.js';
+import {
+  Module, addRunDependency, fs, idbfs, provide, removeRunDependency, replayProblem, runMain, start, writeReplay,
+} from './game.js';
+import { say, sayAtTitle, showKeptNotice } from './notice.js';
 import { fetchRest, provideRest } from './rest.js';
 import { applyUpdateAtTitle, registerServiceWorker } from './offline.js';
 import { audioAtPreRun, prepareAudio, showKeptSound, startAudioResume, startVolume } from './sound.js';
@@ -34,11 +37,6 @@ function readTraceRun() {
 }
 const traceRun = readTraceRun();
 
-function say(html) {
-  statusBox.style.display = 'block';
-  statusBox.innerHTML = html;
-}
-const playLink = () => `<a href="${location.pathname}">Play</a>`;
 
 // ---- the game's settings folder, kept in IndexedDB ----
 const PREFS = '/libsdl';
@@ -74,9 +72,14 @@ provide('pelmarkSaveSoon', saveSoon);
 const RECORDING = '/pelmark-session.replay';
 const WATCHED = '/watch.replay';
 const watchText = watching ? sessionStorage.getItem('pelmark-watch') : null;
-Module.arguments = ['--trace', SCENE_DEVICE, '--trace-ops', 'change_scene'].concat(
+const args = ['--trace', SCENE_DEVICE, '--trace-ops', 'change_scene'].concat(
   watching ? ['--replay', WATCHED] : ['--record', RECORDING]);
-if (watching && watchText === null) Module.noInitialRun = true;
+Module.arguments = args.slice();
+// A replay is looked at by the game's own reader before the game starts with it (postRun).
+if (watching) Module.noInitialRun = true;
+// The largest replay the page takes: an hour's session with the pointer moving all the time is
+// about 3 MB, and the browser keeps the file for the next page in its session storage (5 MB).
+const MAX_REPLAY_BYTES = 4 * 1024 * 1024;
 // The test run's script, seed and length become a replay (written by the game's own code once its
 // runtime is up), which the game plays with its player's input ignored; the pacing gives way to the
 // browser between passes but waits for no frame.
@@ -102,7 +105,7 @@ function preRun() {
     },
     onClose: () => {
       if (traceRun) Module.pelmarkTraceDone = true;
-      if (watching) say(`The replay has ended. ${playLink()}`);
+      if (watching) say('The replay has ended.', { playLink: true });
     },
   });
   const FS = fs();
@@ -127,12 +130,24 @@ Module.setStatus = (text) => {
   if (!text) statusBox.style.display = 'none';
 };
 Module.preRun = [preRun];
-Module.postRun = [() => {
-  fitCanvas();
-  if (Module.noInitialRun) {
-    say(`${traceRun === false ? 'There is no run to trace.' : 'There is no replay to watch.'} ${playLink()}`);
-    return;
+// Whether the game may start with the replay chosen: said at the title when it may not.
+function replayPlayable() {
+  if (watchText === null) {
+    say('There is no replay to watch.', { playLink: true });
+    return false;
   }
+  const problem = replayProblem(WATCHED);
+  if (!problem) return true;
+  sayAtTitle(`This replay cannot be played: ${problem}. Choose another file with Watch replay.`);
+  return false;
+}
+
+Module.postRun = [() => {
+  const started = watching ? replayPlayable() : traceRun !== false;
+  if (watching && started) runMain(args.slice());
+  fitCanvas();
+  if (traceRun === false) say('There is no run to trace.', { playLink: true });
+  if (!started) return;
   // The service worker is registered after the rest, so a first visit's files do not come twice
   // over the link while the title needs it.
   fetchRest(() => {
@@ -161,7 +176,17 @@ startVolume();
 startFiles({
   watching,
   watchFile: async (file) => {
-    sessionStorage.setItem('pelmark-watch', await file.text());
+    if (file.size > MAX_REPLAY_BYTES) {
+      say(`${file.name} is ${(file.size / 1048576).toFixed(1)} MB: a replay of this game is at most ` +
+        `${MAX_REPLAY_BYTES / 1048576} MB. Choose another file.`);
+      return;
+    }
+    try {
+      sessionStorage.setItem('pelmark-watch', await file.text());
+    } catch (err) {
+      say(`${file.name} could not be read or kept for playing (${err.name}). Choose another file.`);
+      return;
+    }
     location.href = `${location.pathname}?watch`;
   },
 });
@@ -183,6 +208,7 @@ fsButton.addEventListener('click', async () => {
   }
 });
 
+if (!watching && traceRun === null) showKeptNotice();
 prepareAudio();
 provideRest();
 start();

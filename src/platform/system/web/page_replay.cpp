@@ -25,3 +25,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pelmark_write_replay(const char* script, uns
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     return std::fclose(out) == 0 && written ? 1 : 0;
 }
+
+// Whether the replay in `path` can be played: 0 when it can; else 1, with what is wrong and the line
+// it is on ("line 3: the check does not match: ...") in `out`, which holds `size` bytes.
+extern "C" EMSCRIPTEN_KEEPALIVE int pelmark_replay_problem(const char* path, char* out, int size) {
+    std::string text;
+    std::string problem;
+    if (std::FILE* in = std::fopen(path, "rb")) {
+        char buffer[16384];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+        std::fclose(in);
+        const platform::detail::ReplayParse replay = platform::detail::ParseReplay(text);
+        if (!replay.ok) problem = "line " + std::to_string(replay.errorLine) + ": " + replay.error;
+    } else {
+        problem = "the file could not be read";
+    }
+    if (problem.empty()) return 0;
+    if (size > 0) std::snprintf(out, static_cast<std::size_t>(size), "%s", problem.c_str());
+    return 1;
+}
