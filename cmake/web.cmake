@@ -147,12 +147,17 @@ function(pelmark_web_page target)
   configure_file("${CMAKE_SOURCE_DIR}/packaging/web/pelmark.html" "${CMAKE_BINARY_DIR}/pelmark.html" @ONLY)
   add_custom_target(pelmark_web_page_files DEPENDS ${page_modules})
 
-  # pelmark_web_app: the whole page, the service worker stamped last (scripts/build-web.sh builds it).
+  # pelmark_web_app: the whole page, the service worker stamped last (scripts/build-web.sh builds it),
+  # after the title's package in pelmark.js is given an id made from its contents (the linker's is
+  # random), so the same tree gives the same pelmark.js and the same version.
   add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sw.js"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/steady_package_id.py"
+            "${CMAKE_BINARY_DIR}/pelmark.js" "${CMAKE_BINARY_DIR}/pelmark.data"
     COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
             "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${page_list}" "${CMAKE_BINARY_DIR}"
     DEPENDS ${target} pelmark_web_page_files "${CMAKE_SOURCE_DIR}/packaging/web/sw.js"
             "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py" "${CMAKE_SOURCE_DIR}/packaging/web/page_files.py"
+            "${CMAKE_SOURCE_DIR}/packaging/web/steady_package_id.py"
             "${page_list}" "${CMAKE_BINARY_DIR}/pelmark.html" ${page_modules}
             ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest" "${rest}"
     COMMENT "Stamping the service worker with this build's version")

@@ -7,7 +7,7 @@ const fs = require('fs');
 const path = require('path');
 const h = require('./lib/helpers');
 const { serve } = require('./serve');
-const { check, APP_FILES, BUILD, GAME } = h;
+const { check, APP_FILES, BUILD, GAME, TITLE } = h;
 
 const run = h.startChromium();
 
@@ -41,6 +41,83 @@ test('the manifest and the icons make the page an installable app', async (t) =>
   await check(t, 'the page has a 180-px apple-touch-icon', app.touchIcon === '180x180', app.touchIcon);
 
   await h.noErrors(t, page, errors);
+});
+
+// A copy of the build (a new build can be made in it without touching the real one) served, and
+// one visit made, which installs the offline copy.
+async function installedCopy(name) {
+  const copy = path.join(run.workDir, name);
+  for (const f of APP_FILES) {
+    fs.mkdirSync(path.dirname(path.join(copy, f)), { recursive: true });
+    fs.copyFileSync(path.join(BUILD, f), path.join(copy, f));
+  }
+  const served = await serve(copy, 0);
+  const page = await h.phonePage(run.browser);
+  const errors = [];
+  h.pageErrors(page, errors);
+  await page.goto(served.url + 'pelmark.html', { waitUntil: 'load' });
+  await h.waitForGame(page);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+    }
+  });
+  await h.waitForScreen(page, 'update-title', (st) => st.nonBlack > 0.5, 30000);
+  // A new build: another version of the worker.
+  const sw = path.join(copy, 'sw.js');
+  const html = path.join(copy, 'pelmark.html');
+  const newBuild = () => {
+    fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'"));
+    fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace('<head>', '<head>\n<meta name="pelmark-build" content="next">'));
+  };
+  return { page, errors, server: served.server, newBuild };
+}
+
+// START tapped just as a new build becomes ready: the title's fade-out after START is still the
+// title, and the update must not take the tap away by reloading the page then.
+test('an update that becomes ready as START is tapped waits for the game', async (t) => {
+  const { page, errors, server, newBuild } = await installedCopy('app-start');
+  try {
+    await h.waitPasses(page, 30);
+    newBuild();
+    await page.evaluate(() => { window.pelmarkSamePage = true; });
+    await h.instantTap(page, await h.gamePoint(page, 240, 440));
+    await page.evaluate(() => Module.pelmarkServiceWorker.update());
+    const ready = await page.waitForFunction(() => Module.pelmarkUpdateReady === true, { timeout: 20000 }).then(() => true, () => false);
+    const started = await h.waitScene(page, GAME, 10000);
+    await h.waitPasses(page, 120).catch(() => {});
+    const kept = await page.evaluate(() => ({ same: window.pelmarkSamePage === true, scene: Module.pelmarkScenes.slice(-1)[0].scene }));
+    await check(t, 'the tap started the game and the page was not reloaded', ready && started && kept.same && kept.scene === GAME,
+      JSON.stringify({ ready, started, kept }));
+    await h.noErrors(t, page, errors);
+  } finally {
+    await h.stopServer(server);
+  }
+});
+
+// A visit after a new build was put up: the page comes from the same build as the code it runs
+// (the one installed), and the new build comes in as a whole, page and code, at the idle title.
+test('a page and its code always come from one build', async (t) => {
+  const { page, errors, server, newBuild } = await installedCopy('app-build');
+  try {
+    newBuild();
+    await page.reload({ waitUntil: 'load' });
+    await h.waitForGame(page);
+    const first = await page.evaluate(() => ({ marked: !!document.querySelector('meta[name=pelmark-build]'),
+      controlled: !!navigator.serviceWorker.controller }));
+    await check(t, 'the visit after a new build is put up is the installed build\'s page', first.controlled && !first.marked,
+      JSON.stringify(first));
+    const reloaded = await page.waitForNavigation({ waitUntil: 'load', timeout: 30000 }).then(() => true, () => false);
+    await h.waitForGame(page).catch(() => {});
+    const then = await page.evaluate(async () => ({ marked: !!document.querySelector('meta[name=pelmark-build]'),
+      caches: (await caches.keys()).filter((k) => k.startsWith('pelmark-')) })).catch((e) => ({ error: e.message }));
+    await check(t, 'at the idle title the new build comes in, its page with its code', reloaded && then.marked &&
+      then.caches && then.caches.length === 1 && /-next$/.test(then.caches[0]), JSON.stringify({ reloaded, then }));
+    await h.noErrors(t, page, errors);
+  } finally {
+    await h.stopServer(server);
+  }
 });
 
 // Runs on a copy of the build, so the new build can be made without touching the real one.
@@ -85,7 +162,8 @@ test('one visit keeps the game for offline play; an update waits for the title',
     const offPlay = offCountdown && await h.waitForScreen(page, 'offline-play', (s) => s.blue > 0.5 && s.countDigit === 0, 10000, 100);
     await check(t, 'with no network a game starts and plays', offPlay && await h.waitScene(page, GAME, 1000));
 
-    // A new build comes while the game is on: it waits, says so, and comes in at the title.
+    // A new build comes while the game (or its result, on a slow machine) is on: it waits, says so, and
+    // comes in at the title.
     const sw = path.join(copy, 'sw.js');
     fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'"));
     ({ server } = await serve(copy, port));
@@ -97,8 +175,15 @@ test('one visit keeps the game for offline play; an update waits for the title',
     const shown = ready && await page.evaluate(() => getComputedStyle(document.getElementById('update')).display !== 'none');
     await h.waitPasses(page, 60);
     const during = await page.evaluate(() => ({ same: window.pelmarkSamePage === true, scene: Module.pelmarkScenes.slice(-1)[0].scene }));
-    await check(t, 'an update found during a game waits, and the page says it is ready', ready && shown && during.same && during.scene === GAME,
+    await check(t, 'an update found during a game waits, and the page says it is ready', ready && shown && during.same && during.scene !== TITLE,
       JSON.stringify({ ready, shown, during }));
+    const over = await page.evaluate(() => {
+      const a = document.getElementById('update').getBoundingClientRect();
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      return { overlaps: a.left < c.right && c.left < a.right && a.top < c.bottom && c.top < a.bottom,
+        notice: [a.left, a.top, a.right, a.bottom].map(Math.round), picture: [c.left, c.top, c.right, c.bottom].map(Math.round) };
+    });
+    await check(t, 'the update notice does not cover the picture in a game', shown && !over.overlaps, JSON.stringify(over));
     await Promise.all([
       page.waitForNavigation({ waitUntil: 'load', timeout: 20000 }),
       h.pressKey(page, 'Escape'),

@@ -128,10 +128,11 @@ export function setVolume(level, muted) {
   return !!Module._pelmark_set_volume && Module._pelmark_set_volume(level, muted ? 1 : 0) === 1;
 }
 
-/** Starts the game: adds pelmark.js, which reads Module as it stands. */
-export function start() {
+/** Starts the game: adds pelmark.js, which reads Module as it stands; `failed()` if it cannot load. */
+export function start(failed) {
   const script = document.createElement('script');
   script.src = 'pelmark.js';
   script.async = true;
+  script.addEventListener('error', failed);
   document.body.appendChild(script);
 }

@@ -6,9 +6,9 @@ import {
 } from './game.js';
 import { say, sayAtTitle, showKeptNotice } from './notice.js';
 import { fetchRest, provideRest } from './rest.js';
-import { applyUpdateAtTitle, registerServiceWorker } from './offline.js';
+import { registerServiceWorker, sceneChanged as updateAtSceneChange } from './offline.js';
 import { audioAtPreRun, prepareAudio, showKeptSound, startAudioResume, startVolume } from './sound.js';
-import { SCENE_DEVICE, makeSceneDevice, onSceneChange, atTitle, startBackGesture } from './scenes.js';
+import { SCENE_DEVICE, makeSceneDevice, onSceneChange, startBackGesture } from './scenes.js';
 import { fitCanvas, startLayout } from './layout.js';
 import { startFiles } from './files.js';
 import { startKeys } from './keys.js';
@@ -37,6 +37,18 @@ function readTraceRun() {
 }
 const traceRun = readTraceRun();
 
+
+// What the player is told when the game stops.
+function stoppedSentence(what) {
+  if (/CompileError|LinkError|wasm|WebAssembly/i.test(what)) {
+    return 'The game\'s code arrived damaged or cut short. Reload the page; if this happens again, ' +
+      'try another browser.';
+  }
+  if (/fetch|network|download|\.data/i.test(what)) {
+    return 'The game\'s files did not arrive. Check the connection and reload the page.';
+  }
+  return 'The game stopped unexpectedly. Reload the page to play again.';
+}
 
 // ---- the game's settings folder, kept in IndexedDB ----
 const PREFS = '/libsdl';
@@ -157,9 +169,11 @@ Module.postRun = [() => {
 Module.monitorRunDependencies = (left) => {
   if (left === 0) Module.setStatus('');
 };
+// The game could not go on: said as a player understands it, the technical reason kept for the
+// console.
 Module.onAbort = (what) => {
-  statusBox.style.display = 'block';
-  statusBox.textContent = `The game stopped: ${what}`;
+  console.error(`pelmark: the game stopped: ${what}`);
+  say(stoppedSentence(String(what)));
 };
 
 // ---- the page around the picture ----
@@ -168,9 +182,7 @@ document.body.addEventListener('contextmenu', (e) => e.preventDefault());
 startLayout();
 startKeys();
 startBackGesture(!watching && traceRun === null);
-onSceneChange(() => {
-  if (atTitle()) applyUpdateAtTitle();
-});
+onSceneChange(updateAtSceneChange);
 startAudioResume();
 startVolume();
 startFiles({
@@ -208,7 +220,23 @@ fsButton.addEventListener('click', async () => {
   }
 });
 
+// Before the game runs, a failure of Emscripten's loader (a package that does not come) is an
+// error of the page's own: said as well.
+const beforeStart = (e) => {
+  if (Module.calledRun) return;
+  const what = e.reason || e.error || e.message;
+  console.error(`pelmark: the game could not start: ${what}`);
+  say(stoppedSentence(String(what)));
+};
+window.addEventListener('error', beforeStart);
+window.addEventListener('unhandledrejection', beforeStart);
+
 if (!watching && traceRun === null) showKeptNotice();
-prepareAudio();
-provideRest();
-start();
+if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+  say('This browser cannot run the game: it has no WebAssembly (or it is turned off). ' +
+    'Open the page in a current Chrome, Firefox, Safari or Edge.');
+} else {
+  prepareAudio();
+  provideRest();
+  start(() => say('The game\'s code did not arrive. Check the connection and reload the page.'));
+}

@@ -13,9 +13,18 @@ const progress = document.getElementById('progress');
 // Also read by the browser tests: waited (a scene waited), arrivedMs, tries.
 const rest = { arrived: false, loaded: 0, total: 0, waited: false, waiting: false, tries: 0, arrivedMs: 0 };
 
+// After this many failed tries a waiting player is told what is going on.
+const TRIES_BEFORE_SAYING = 3;
+let lastError = '';
+
 function showRestProgress() {
   if (!rest.waiting) return;
   statusBox.style.display = 'block';
+  if (rest.tries >= TRIES_BEFORE_SAYING && lastError) {
+    statusBox.firstChild.textContent = `The rest of the game's files have not come (${lastError}). ` +
+      'Trying again; check the connection, or reload the page. ';
+    return;
+  }
   // A host that gzips the package gives its size on the wire: a little less than what arrives.
   const part = rest.total > 0 ? Math.min(1, rest.loaded / rest.total) : 0;
   progress.value = part;
@@ -45,7 +54,7 @@ function unpack(bytes) {
 
 async function download() {
   const response = await fetch(REST);
-  if (!response.ok) throw new Error(`${REST}: ${response.status}`);
+  if (!response.ok) throw new Error(`${REST}: ${response.status} ${response.statusText}`.trim());
   rest.total = Number(response.headers.get('Content-Length')) || 0;
   if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
   const reader = response.body.getReader();
@@ -80,8 +89,10 @@ export async function fetchRest(arrived) {
       unpack(await download());
       break;
     } catch (err) {
-      // A phone's link comes and goes.
+      // A phone's link comes and goes: asked again after a pause that grows with each try.
+      lastError = err.message || String(err);
       console.warn(`pelmark: the game's files are not all here yet (${err}); trying again`);
+      showRestProgress();
       await new Promise((resolve) => setTimeout(resolve, Math.min(10000, 1000 * rest.tries)));
     }
   }
