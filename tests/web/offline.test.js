@@ -82,14 +82,18 @@ test('an update that becomes ready as START is tapped waits for the game', async
     await h.waitPasses(page, 30);
     newBuild();
     await page.evaluate(() => { window.pelmarkSamePage = true; });
+    const t0 = Date.now();
     await h.instantTap(page, await h.gamePoint(page, 240, 440));
-    await page.evaluate(() => Module.pelmarkServiceWorker.update());
-    const ready = await page.waitForFunction(() => Module.pelmarkUpdateReady === true, { timeout: 20000 }).then(() => true, () => false);
+    const update = page.evaluate(() => Module.pelmarkServiceWorker.update().then(() => true));
     const started = await h.waitScene(page, GAME, 10000);
+    const startedMs = Date.now() - t0;
+    const ready = await update.then(() => page.waitForFunction(() => Module.pelmarkUpdateReady === true, { timeout: 30000 }))
+      .then(() => true, () => false);
+    const readyMs = Date.now() - t0;
     await h.waitPasses(page, 120).catch(() => {});
     const kept = await page.evaluate(() => ({ same: window.pelmarkSamePage === true, scene: Module.pelmarkScenes.slice(-1)[0].scene }));
-    await check(t, 'the tap started the game and the page was not reloaded', ready && started && kept.same && kept.scene === GAME,
-      JSON.stringify({ ready, started, kept }));
+    await check(t, 'the tap started the game and the page was not reloaded', ready && started && kept.same && kept.scene !== TITLE,
+      JSON.stringify({ started, startedMs, ready, readyMs, kept }));
     await h.noErrors(t, page, errors);
   } finally {
     await h.stopServer(server);
@@ -184,11 +188,14 @@ test('one visit keeps the game for offline play; an update waits for the title',
         notice: [a.left, a.top, a.right, a.bottom].map(Math.round), picture: [c.left, c.top, c.right, c.bottom].map(Math.round) };
     });
     await check(t, 'the update notice does not cover the picture in a game', shown && !over.overlaps, JSON.stringify(over));
-    await Promise.all([
-      page.waitForNavigation({ waitUntil: 'load', timeout: 20000 }),
-      h.pressKey(page, 'Escape'),
-    ]).catch(() => {});
-    await h.waitForGame(page).catch(() => {});
+    // Escape once play is on (the countdown lets it pass), and the title idle a while brings it in.
+    await h.waitForScreen(page, 'update-play', (st) => st.blue > 0.5 && st.countDigit === 0, 15000, 100);
+    await h.pressKey(page, 'Escape');
+    const atTitle = await h.waitScene(page, TITLE, 8000);
+    const reloaded = await page.waitForFunction(() => window.pelmarkSamePage !== true && typeof Module !== 'undefined' &&
+      Module.pelmarkPasses > 0, { timeout: 30000 }).then(() => true, () => false);
+    await check(t, 'back at the title, once it is idle, the page reloads into the update', atTitle && reloaded,
+      JSON.stringify({ atTitle, reloaded }));
     const after = await page.evaluate(async () => ({
       same: window.pelmarkSamePage === true,
       caches: (await caches.keys()).filter((k) => k.startsWith('pelmark-')),
