@@ -1,6 +1,7 @@
 // The keys a phone lacks, by touch, as real key events on the element SDL listens to; they fold
 // away behind a small handle, outside the picture.
 import { passes } from './game.js';
+import { relayout } from './layout.js';
 
 const KEYS = {
   Escape: { code: 'Escape', keyCode: 27 }, Enter: { code: 'Enter', keyCode: 13 }, s: { code: 'KeyS', keyCode: 83 },
@@ -71,5 +72,6 @@ export function startKeys() {
   handle.addEventListener('click', () => {
     const open = pad.classList.toggle('open');
     handle.setAttribute('aria-expanded', open ? 'true' : 'false');
+    relayout();
   });
 }

@@ -4,6 +4,7 @@
 // to the reload: the title's fade-out after START is still the title.
 import { Module } from './game.js';
 import { atTitle } from './scenes.js';
+import { relayout } from './layout.js';
 
 const IDLE_MS = 2500;
 const updateBox = document.getElementById('update');
@@ -49,6 +50,7 @@ function applyWhenIdle() {
 function updateReady(worker) {
   waitingWorker = worker;
   updateBox.style.display = 'block';
+  relayout();
   Module.pelmarkUpdateReady = true;
   applyWhenIdle();
 }
