@@ -46,17 +46,22 @@ function fit() {
   // Below: the keys take the full width under the picture.
   const below = padHeight(W) + GAP;
   const belowScale = Math.max(0, Math.min(W / GAME_WIDTH, (H - below) / GAME_HEIGHT));
-  // Beside: the keys in the room right of the centred picture, as tall as the screen.
-  const besideFits = (scale) => {
-    const room = (W - GAME_WIDTH * scale) / 2 - GAP;
-    return room >= MIN_BESIDE && padHeight(room) + GAP <= H;
+  // Beside: the keys right of the picture, as tall as the screen; the picture centred, or moved to
+  // the left when that lets it be larger (the keys open on a small phone held sideways).
+  const room = (scale, centred) => (centred ? (W - GAME_WIDTH * scale) / 2 : W - GAME_WIDTH * scale) - GAP;
+  const besideFits = (centred) => (scale) => {
+    const r = room(scale, centred);
+    return r >= MIN_BESIDE && padHeight(r) + GAP <= H;
   };
-  const besideScale = W > H ? largestScale(most, besideFits) : 0;
+  const centredScale = W > H ? largestScale(most, besideFits(true)) : 0;
+  const movedScale = W > H ? largestScale(most, besideFits(false)) : 0;
+  const centred = centredScale >= movedScale * 0.98;
+  const besideScale = centred ? centredScale : movedScale;
   const padBelow = belowScale >= besideScale;
   const scale = (padBelow ? belowScale : besideScale) || most || 1;
   const w = Math.floor(GAME_WIDTH * scale);
   const h = Math.floor(GAME_HEIGHT * scale);
-  const left = insetL + Math.floor((W - w) / 2);
+  const left = insetL + (padBelow || centred ? Math.floor((W - w) / 2) : 0);
   const top = insetT + (padBelow ? 0 : Math.floor((H - h) / 2));
   if (fitted) {
     canvas.style.width = `${w}px`;
@@ -69,9 +74,9 @@ function fit() {
     Object.assign(ps, { left: `${insetL}px`, right: '', width: `${Math.floor(W)}px`, top: `${top + h + GAP}px`,
       bottom: '' });
   } else {
-    const room = Math.floor((W - w) / 2 - GAP);
-    Object.assign(ps, { left: '', right: cs.paddingRight, width: `${room}px`, top: '',
-      bottom: `calc(${cs.paddingBottom} + ${Math.max(0, Math.min(8, H - padHeight(room)))}px)` });
+    const width = Math.floor(room(scale, centred));
+    Object.assign(ps, { left: '', right: cs.paddingRight, width: `${width}px`, top: '',
+      bottom: `calc(${cs.paddingBottom} + ${Math.max(0, Math.min(8, H - padHeight(width)))}px)` });
   }
 }
 
