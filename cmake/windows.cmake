@@ -86,11 +86,12 @@ function(pelmark_windows_zip)
 
   set(name "pelmark-${PROJECT_VERSION}-windows-x64")
   set(stage "${CMAKE_BINARY_DIR}/zip/${name}")
-  # Each font package's licence as fonts/LICENSE-<package>.txt.
+  # Each font package's licence as fonts/LICENSE-<package without fonts->.txt (LICENSE-ipafont-gothic.txt).
   set(font_licences "")
   foreach(doc ${PELMARK_SHIPPED_FONT_DOCS})
     get_filename_component(package "${doc}" DIRECTORY)
     get_filename_component(package "${package}" NAME)
+    string(REGEX REPLACE "^fonts-" "" package "${package}")
     list(APPEND font_licences COMMAND "${CMAKE_COMMAND}" -E copy "${doc}" "${stage}/fonts/LICENSE-${package}.txt")
   endforeach()
   set(zip "${CMAKE_BINARY_DIR}/${name}.zip")
