@@ -168,6 +168,14 @@ TEST(Replay, SavesWhileRecordingAreTheSessionSoFar) {
     }
     ASSERT_TRUE(platform::detail::RecorderClose());
     saves.push_back(read(dir / "session.replay"));
+    // The reader the page asks before it plays a file: the whole session plays, a cut one is named.
+    EXPECT_EQ(platform::detail::ReplayFileProblem((dir / "session.replay").string()), "");
+    std::ofstream(dir / "cut.replay", std::ios::binary)
+        << saves.back().substr(0, saves.back().rfind("# end "));
+    const std::string cut = platform::detail::ReplayFileProblem((dir / "cut.replay").string());
+    EXPECT_EQ(cut.rfind("line ", 0), 0u) << cut;
+    EXPECT_NE(cut.find("truncated"), std::string::npos) << cut;
+    EXPECT_NE(platform::detail::ReplayFileProblem((dir / "none.replay").string()), "");
     std::filesystem::remove_all(dir);
 
     const long ends[] = {3, 6, static_cast<long>(kSession.size())};
