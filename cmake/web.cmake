@@ -27,19 +27,13 @@ pelmark_prefixed_libraries("${PELMARK_WEB_PREFIX}" "run scripts/build-web-deps.s
 # No threads in the page (no SharedArrayBuffer needed): streamed sounds decode on the game thread.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
-# The fonts the page ships: Debian's IPA fonts (fonts-ipafont-gothic, fonts-ipafont-mincho), the
-# families src/platform/core/shipped_fonts.cpp names, cut down to the characters in the game's sources
-# (packaging/web/subset_fonts.py: about 0.5 MB instead of 20 MB, glyphs unchanged).
+# The fonts the page ships (cmake/shipped_fonts.cmake), cut down to the characters in the game's
+# sources (packaging/web/subset_fonts.py: about 0.5 MB instead of 20 MB, glyphs unchanged).
+pelmark_require_shipped_fonts()
 set(PELMARK_WEB_FONTS_DIR "${CMAKE_BINARY_DIR}/web-fonts")
-set(_web_fonts
-  /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-  /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
-  /usr/share/fonts/opentype/ipafont-mincho/ipam.ttf)
+set(_web_fonts ${PELMARK_SHIPPED_FONT_FILES})
 set(PELMARK_WEB_FONT_FILES "")
 foreach(font ${_web_fonts})
-  if(NOT EXISTS "${font}")
-    message(FATAL_ERROR "${font} is missing: apt-get install fonts-ipafont-gothic fonts-ipafont-mincho")
-  endif()
   get_filename_component(_name "${font}" NAME)
   list(APPEND PELMARK_WEB_FONT_FILES "${PELMARK_WEB_FONTS_DIR}/${_name}")
 endforeach()
@@ -51,15 +45,15 @@ add_custom_command(OUTPUT ${PELMARK_WEB_FONT_FILES}
   COMMENT "Cutting the page's fonts down to the game's characters")
 add_custom_target(pelmark_web_fonts DEPENDS ${PELMARK_WEB_FONT_FILES})
 
-# Makes `target` the page: pelmark.html (from packaging/web/shell.html) with .js, .wasm, the preloaded
-# .data (what the title needs) and pelmark-rest.data (the rest, fetched by the page after the start).
+# Makes `target` the page: pelmark.js, .wasm, the preloaded .data (what the title needs) and
+# pelmark-rest.data (the rest, fetched by the page after the start), with pelmark.html and the page's
+# modules (packaging/web/pelmark.html and page/, the files packaging/web/page_files.txt lists).
 function(pelmark_web_page target)
   # Written to a file so that no shell or make quoting touches the '$' names.
   set(funcs_file "${CMAKE_BINARY_DIR}/web-library-funcs.json")
   file(WRITE "${funcs_file}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-  set(shell "${CMAKE_SOURCE_DIR}/packaging/web/shell.html")
-  # The page lands at the top of the build folder.
-  set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  # The game lands at the top of the build folder, beside the page.
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   target_link_options(${target} PRIVATE
     # The frame loop keeps its shape: Present() sleeps through Asyncify until the browser's next
     # animation frame. Only direct calls lead to the sleeps (src/platform/ports/web/pacing.cpp turns SDL's
@@ -67,13 +61,12 @@ function(pelmark_web_page target)
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sENVIRONMENT=web
-    -sMINIFY_HTML=0
     # The settings folder kept in IndexedDB, and what the page's controls call.
     -lidbfs.js
-    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pelmark_finish_replay,_pelmark_read_frame,_pelmark_set_volume
+    # What the page calls (packaging/web/page/game.js declares each).
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pelmark_save_replay,_pelmark_write_replay,_pelmark_replay_problem,_pelmark_read_frame,_pelmark_set_volume
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs_file}"
     # SHELL: keeps each option with its value (CMake would merge the repeated --preload-file).
-    "SHELL:--shell-file ${shell}"
     "SHELL:--preload-file ${PELMARK_WEB_FONTS_DIR}@/fonts")
   # The .data the game starts with holds the title's files and the fonts (packaging/web/title_files.txt);
   # the rest comes after the start in pelmark-rest.data (packaging/web/pack_rest.py, loaded by the page).
@@ -95,10 +88,10 @@ function(pelmark_web_page target)
   # Emscripten's JavaScript optimiser needs Debian's node modules (the machine's node may be another).
   set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK
     "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
-  # Relink (and repack the .data) when the shell or the shipped files change.
+  # Relink (and repack the .data) when the shipped files change.
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${title_files} ${PELMARK_WEB_FONT_FILES})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${title_files} ${PELMARK_WEB_FONT_FILES})
   add_dependencies(${target} pelmark_web_fonts)
   set(rest "${CMAKE_BINARY_DIR}/pelmark-rest.data")
   add_custom_command(OUTPUT "${rest}"
@@ -123,11 +116,49 @@ function(pelmark_web_page target)
     DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/pelmark.webmanifest")
   add_custom_target(pelmark_web_app_files DEPENDS ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest")
   add_dependencies(${target} pelmark_web_app_files)
-  # pelmark_web_app: the whole page, the service worker stamped last (scripts/build-web.sh builds it).
+  # The page and its modules, as packaging/web/page_files.txt lists them; pelmark.html names each
+  # module for the browser to ask for at once.
+  set(page_list "${CMAKE_SOURCE_DIR}/packaging/web/page_files.txt")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${page_list}")
+  file(STRINGS "${page_list}" page_lines)
+  set(page_modules "")
+  set(PELMARK_PAGE_MODULES "")
+  foreach(line ${page_lines})
+    string(STRIP "${line}" name)
+    if(name MATCHES "^page/.+\\.js$")
+      if(NOT EXISTS "${CMAKE_SOURCE_DIR}/packaging/web/${name}")
+        message(FATAL_ERROR "${page_list} names ${name}, which is not in packaging/web/")
+      endif()
+      list(APPEND page_modules "${CMAKE_BINARY_DIR}/${name}")
+      string(APPEND PELMARK_PAGE_MODULES "<link rel=\"modulepreload\" href=\"${name}\">\n")
+      add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/${name}"
+        COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/packaging/web/${name}" "${CMAKE_BINARY_DIR}/${name}"
+        DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/${name}")
+    endif()
+  endforeach()
+  file(GLOB page_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/page/*.js")
+  foreach(source ${page_sources})
+    file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/packaging/web" "${source}")
+    if(NOT "${CMAKE_BINARY_DIR}/${name}" IN_LIST page_modules)
+      message(FATAL_ERROR "packaging/web/${name} is not in ${page_list}: the page would miss it offline")
+    endif()
+  endforeach()
+  string(STRIP "${PELMARK_PAGE_MODULES}" PELMARK_PAGE_MODULES)
+  configure_file("${CMAKE_SOURCE_DIR}/packaging/web/pelmark.html" "${CMAKE_BINARY_DIR}/pelmark.html" @ONLY)
+  add_custom_target(pelmark_web_page_files DEPENDS ${page_modules})
+
+  # pelmark_web_app: the whole page, the service worker stamped last (scripts/build-web.sh builds it),
+  # after the title's package in pelmark.js is given an id made from its contents (the linker's is
+  # random), so the same tree gives the same pelmark.js and the same version.
   add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sw.js"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/steady_package_id.py"
+            "${CMAKE_BINARY_DIR}/pelmark.js" "${CMAKE_BINARY_DIR}/pelmark.data"
     COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
-            "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${CMAKE_BINARY_DIR}"
-    DEPENDS ${target} "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py"
+            "${CMAKE_SOURCE_DIR}/packaging/web/sw.js" "${page_list}" "${CMAKE_BINARY_DIR}"
+    DEPENDS ${target} pelmark_web_page_files "${CMAKE_SOURCE_DIR}/packaging/web/sw.js"
+            "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py" "${CMAKE_SOURCE_DIR}/packaging/web/page_files.py"
+            "${CMAKE_SOURCE_DIR}/packaging/web/steady_package_id.py"
+            "${page_list}" "${CMAKE_BINARY_DIR}/pelmark.html" ${page_modules}
             ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest" "${rest}"
     COMMENT "Stamping the service worker with this build's version")
   add_custom_target(pelmark_web_app ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js")

@@ -47,20 +47,8 @@ find_package(Threads REQUIRED)
 # Everything linked in: the C++ runtime and winpthreads too, so the zip needs no DLL.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# The fonts the zip ships (the families src/platform/core/shipped_fonts.cpp names), whole and unchanged,
-# with their licence.
-set(_win_fonts
-  /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-  /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
-  /usr/share/fonts/opentype/ipafont-mincho/ipam.ttf)
-set(_win_font_docs
-  /usr/share/doc/fonts-ipafont-gothic/copyright
-  /usr/share/doc/fonts-ipafont-mincho/copyright)
-foreach(file ${_win_fonts} ${_win_font_docs})
-  if(NOT EXISTS "${file}")
-    message(FATAL_ERROR "${file} is missing: apt-get install fonts-ipafont-gothic fonts-ipafont-mincho")
-  endif()
-endforeach()
+# The fonts the zip ships (cmake/shipped_fonts.cmake), whole and unchanged, with their licences.
+pelmark_require_shipped_fonts()
 
 # A small tool built for Windows too: how often the system's math library disagrees with the game's.
 add_executable(bench_math_agreement "${CMAKE_SOURCE_DIR}/bench/math_agreement.cpp")
@@ -100,6 +88,14 @@ function(pelmark_windows_zip)
 
   set(name "pelmark-${PROJECT_VERSION}-windows-x64")
   set(stage "${CMAKE_BINARY_DIR}/zip/${name}")
+  # Each font package's licence as fonts/LICENSE-<package without fonts->.txt (LICENSE-ipafont-gothic.txt).
+  set(font_licences "")
+  foreach(doc ${PELMARK_SHIPPED_FONT_DOCS})
+    get_filename_component(package "${doc}" DIRECTORY)
+    get_filename_component(package "${package}" NAME)
+    string(REGEX REPLACE "^fonts-" "" package "${package}")
+    list(APPEND font_licences COMMAND "${CMAKE_COMMAND}" -E copy "${doc}" "${stage}/fonts/LICENSE-${package}.txt")
+  endforeach()
   set(zip "${CMAKE_BINARY_DIR}/${name}.zip")
   set(symbols_stage "${CMAKE_BINARY_DIR}/symbols/${name}-symbols")
   set(symbols_zip "${CMAKE_BINARY_DIR}/${name}-symbols.zip")
@@ -124,11 +120,8 @@ function(pelmark_windows_zip)
     COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_BINARY_DIR}/README.txt" "${stage}/"
     COMMAND "${CMAKE_COMMAND}" -E copy_directory "${CMAKE_SOURCE_DIR}/assets/pic" "${stage}/pic"
     COMMAND "${CMAKE_COMMAND}" -E copy_directory "${CMAKE_SOURCE_DIR}/assets/sound" "${stage}/sound"
-    COMMAND "${CMAKE_COMMAND}" -E copy ${_win_fonts} "${stage}/fonts/"
-    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-ipafont-gothic/copyright
-            "${stage}/fonts/LICENSE-ipafont-gothic.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-ipafont-mincho/copyright
-            "${stage}/fonts/LICENSE-ipafont-mincho.txt"
+    COMMAND "${CMAKE_COMMAND}" -E copy ${PELMARK_SHIPPED_FONT_FILES} "${stage}/fonts/"
+    ${font_licences}
     COMMAND "${CMAKE_COMMAND}" -E copy_directory "${PELMARK_WINDOWS_PREFIX}/share/licenses" "${stage}/licenses"
     COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/third_party/musl-math/COPYRIGHT" "${stage}/licenses/musl.txt"
     # MinGW-w64's run time and winpthreads, linked in statically.
@@ -139,7 +132,7 @@ function(pelmark_windows_zip)
     COMMAND "${CMAKE_COMMAND}" -E rm -f "${symbols_zip}"
     COMMAND "${CMAKE_COMMAND}" -E chdir "${CMAKE_BINARY_DIR}/symbols"
             "${CMAKE_COMMAND}" -E tar cf "${symbols_zip}" --format=zip "${name}-symbols"
-    DEPENDS pelmark pelmark-headless "${CMAKE_BINARY_DIR}/README.txt" ${data_files} ${_win_fonts} ${_win_font_docs}
+    DEPENDS pelmark pelmark-headless "${CMAKE_BINARY_DIR}/README.txt" ${data_files} ${PELMARK_SHIPPED_FONT_FILES} ${PELMARK_SHIPPED_FONT_DOCS}
     COMMENT "Packing ${name}.zip")
   add_custom_target(windows_zip ALL DEPENDS "${zip}")
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the browser version of Pelmark! into build-web/: pelmark.html, pelmark.js, pelmark.wasm,
+# Builds the browser version of Pelmark! into build-web/: pelmark.html and its modules (page/),
+# pelmark.js, pelmark.wasm,
 # pelmark.data (the title's pictures and sounds, and the fonts), pelmark-rest.data (the other
 # pictures, sounds and movies, which the page fetches while the title shows), and what makes it an
 # installable app that plays offline: sw.js (the service worker, stamped with this build's version),
@@ -47,10 +48,10 @@ emcmake cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$BUILD" -j "$JOBS" --target pelmark_web_app
 
 cd "$BUILD"
-for f in pelmark.html pelmark.js pelmark.wasm pelmark.data pelmark-rest.data sw.js pelmark.webmanifest icon-192.png icon-512.png \
-  icon-maskable-512.png apple-touch-icon.png; do
+# Every file the page is made of (packaging/web/page_files.txt).
+while read -r f; do
   [[ -f $f ]] || { echo "build-web: $f was not produced" >&2; exit 1; }
-done
+done < <(python3 "$ROOT/packaging/web/page_files.py" "$ROOT/packaging/web/page_files.txt")
 echo "build-web: $BUILD/pelmark.html"
 for f in pelmark.wasm pelmark.js pelmark.data pelmark-rest.data; do
   printf '  %-17s %8d KiB (gzip %d KiB)\n' "$f" $(($(stat -c %s "$f") / 1024)) $(($(gzip -9c "$f" | wc -c) / 1024))

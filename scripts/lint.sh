@@ -1,5 +1,6 @@
 #!/bin/sh
-# Source hygiene: clang-format and clang-tidy over the game and platform sources.
+# Source hygiene: clang-format and clang-tidy over the game and platform sources, and ESLint
+# (.eslintrc.js) over the page's modules, its service worker and the browser tests.
 # Usage: scripts/lint.sh [build-dir-with-compile_commands]   (default: build-lint/, configured here)
 #   PELMARK_JOBS=N   clang-tidy runs side by side (default all cores)
 set -eu
@@ -29,4 +30,8 @@ python3 -c 'import json, os, sys
 built = {os.path.realpath(c["file"]) for c in json.load(open(sys.argv[1]))}
 print("\n".join(f for f in sys.argv[2:] if os.path.realpath(f) in built))' "$BUILD/compile_commands.json" $FILES |
   xargs -P"$JOBS" -n1 clang-tidy -p "$BUILD" --quiet
+echo "lint: eslint"
+# Debian's eslint finds its own modules under /usr/share/nodejs (the machine's node may be another).
+# shellcheck disable=SC2046
+NODE_PATH=/usr/share/nodejs eslint --max-warnings 0 -f unix $(git ls-files 'packaging/web/*.js' 'tests/web/*.js' 'tests/web/**/*.js' | sort -u)
 echo "lint: clean"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays the browser build as a phone does, in headless Chromium made a 390x844 touch phone
-# (tests/web/web_test.js): the title reached over a phone's link (emulated), title, sound room by
+# (tests/web/*.test.js, one file a concern, on node's own test runner, one file after another): the title reached over a phone's link (emulated), title, sound room by
 # keys and by the page's touch keys, a game started by a tap and played to the result screen, the
 # back gesture, sound after the first touch, the app's manifest, offline play and updates, the
 # remembered volume, the picture and replay downloads (the replay played again by pelmark-headless),
@@ -16,7 +16,8 @@
 #   PELMARK_WEB_BUILD=DIR  the build folder (default build-web/)
 #   PELMARK_WEB_PRESENT=webgl|canvas  how the page presents its frames (default: the page's own)
 #   PELMARK_WEB_REQUIRE_SHOWN=1  fail (not only report) a scene showing fewer than 58 frames a second
-#   PELMARK_WEB_ONLY=title-time,trace,...  only those groups of checks (tests/web/web_test.js)
+#   PELMARK_WEB_ONLY=title-time,trace,...  only those files of tests (tests/web/NAME.test.js: title-time,
+#                          phone, trace, audio, rates, files, offline, firefox)
 #   PELMARK_WEB_TITLE_RUNS=N  measure the time to the title N times (the median is printed)
 #   PELMARK_LINUX_BUILD=DIR  the Linux build whose pelmark-headless the page is compared with (default
 #                          build/, made by scripts/test.sh; when it has none, its pelmark-headless is
@@ -56,8 +57,21 @@ cd "$ROOT/tests/web"
 if [[ ! -d node_modules/puppeteer-core ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
+files=()
+if [[ -n ${PELMARK_WEB_ONLY:-} ]]; then
+  IFS=, read -ra names <<<"$PELMARK_WEB_ONLY"
+  for name in "${names[@]}"; do
+    [[ -f $name.test.js ]] || { echo "test-web: no tests/web/$name.test.js (PELMARK_WEB_ONLY)" >&2; exit 2; }
+    files+=("$name.test.js")
+  done
+else
+  # Every file, the time to the title first, while the machine is not yet busy with the others.
+  files=(title-time.test.js)
+  for f in *.test.js; do [[ $f == title-time.test.js ]] || files+=("$f"); done
+fi
+# One file after another: each has a browser of its own, and the figures need the machine to themselves.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-node web_test.js "$PELMARK_WEB_BUILD" | tee "$log"
-# Every group left out by PELMARK_WEB_ONLY is skipped, not failed: a run in which no check passed fails.
-grep -Eq '^[1-9][0-9]* passed, ' "$log" || { echo "test-web: no check ran" >&2; exit 1; }
+node --test --test-concurrency=1 --test-reporter=spec "${files[@]}" | tee "$log"
+# A run in which no check passed (every one skipped) is a failure.
+grep -Eq '^. pass [1-9]' "$log" || { echo "test-web: no check ran" >&2; exit 1; }

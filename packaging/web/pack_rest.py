@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Packs the game files the title does not need into the page's second package, which the page
-fetches once the game has started and writes into the game's files (packaging/web/shell.html).
+fetches once the game has started and writes into the game's files (packaging/web/page/rest.js).
 
 The package: a 4-byte little-endian length, that many bytes of JSON ([{"name", "start", "size"}],
 "start" counted from the end of the JSON), then the files' bytes one after another.

@@ -1,24 +1,28 @@
 #!/usr/bin/env python3
-"""Writes the page's service worker into the build folder, its version stamped with a digest of the
-files it keeps, so a changed build is a new version. Usage: stamp_sw.py SW_TEMPLATE BUILD_DIR"""
+"""Writes the page's service worker into the build folder: the files it keeps offline (every file
+of page_files.txt but the worker itself) and its version, a digest of those files, so a changed
+build is a new version. Usage: stamp_sw.py SW_TEMPLATE PAGE_FILES BUILD_DIR"""
 import hashlib
+import json
 import os
-import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_files import read_page_files  # noqa: E402
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: stamp_sw.py SW_TEMPLATE BUILD_DIR")
-    with open(sys.argv[1], encoding="utf-8") as f:
+    if len(sys.argv) != 4:
+        sys.exit("usage: stamp_sw.py SW_TEMPLATE PAGE_FILES BUILD_DIR")
+    template_path, list_path, build = sys.argv[1:]
+    with open(template_path, encoding="utf-8") as f:
         template = f.read()
-    build = sys.argv[2]
-    files = re.search(r"const FILES = \[(.*?)\];", template, re.S)
-    if not files:
-        sys.exit("stamp_sw: no FILES list in " + sys.argv[1])
-    names = re.findall(r"'([^']+)'", files.group(1)) + ["pelmark.html"]
+    for mark in ("@PELMARK_WEB_VERSION@", "'@PELMARK_WEB_FILES@'"):
+        if mark not in template:
+            sys.exit(f"stamp_sw: {template_path} has no {mark}")
+    names = [name for name in read_page_files(list_path) if name != "sw.js"]
     digest = hashlib.sha256()
-    for name in sorted(set(names)):
+    for name in sorted(names):
         path = os.path.join(build, name)
         try:
             with open(path, "rb") as f:
@@ -26,6 +30,7 @@ def main():
         except OSError as e:
             sys.exit(f"stamp_sw: {path}: {e.strerror}")
     out = template.replace("@PELMARK_WEB_VERSION@", digest.hexdigest()[:16])
+    out = out.replace("'@PELMARK_WEB_FILES@'", ", ".join(json.dumps(n).replace('"', "'") for n in names))
     with open(os.path.join(build, "sw.js"), "w", encoding="utf-8") as f:
         f.write(out)
 

@@ -1,13 +1,13 @@
 // Keeps the game playable offline. Each build has its own cache, named by the version stamped in below
-// (a digest of the build's files): the files of a version never change, so they are served from its
-// cache first; the page itself is asked of the network first, so a new build is found. A new version
-// installs beside the old one and waits: the page applies it at the title, never in a game.
+// (a digest of the build's files): the files of a version never change, so they, the page included,
+// are served from its cache first. A new version installs beside the old one and waits: the page
+// applies it at the title, never in a game.
 'use strict';
 const VERSION = '@PELMARK_WEB_VERSION@';
 const CACHE = 'pelmark-' + VERSION;
 const PAGE = 'pelmark.html';
-const FILES = [PAGE, 'pelmark.js', 'pelmark.wasm', 'pelmark.data', 'pelmark-rest.data', 'pelmark.webmanifest',
-  'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+// The page's files (packaging/web/page_files.txt, stamped in by stamp_sw.py).
+const FILES = ['@PELMARK_WEB_FILES@'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -39,18 +39,11 @@ self.addEventListener('fetch', (event) => {
   if (url.origin !== self.location.origin) return;
   const scope = new URL(self.registration.scope);
   const name = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : null;
-  if (request.mode === 'navigate' || name === '' || name === PAGE) {
-    event.respondWith((async () => {
-      try {
-        const response = await fetch(request);
-        if (response.ok) (await caches.open(CACHE)).put(PAGE, response.clone());
-        return response;
-      } catch (err) {
-        const kept = await caches.match(PAGE, { cacheName: CACHE });
-        if (kept) return kept;
-        throw err;
-      }
-    })());
+  // The page comes from this version's copy too, so a page and its code are always of one build:
+  // a new build is found by the browser's own check of sw.js at each visit, installs beside this
+  // one, and the page applies it at the title (its page and its files together).
+  if (name === '' || name === PAGE) {
+    event.respondWith((async () => (await caches.match(PAGE, { cacheName: CACHE })) || fetch(request))());
     return;
   }
   if (name !== null && FILES.includes(name)) {

@@ -3,17 +3,19 @@
 #include "platform/harness/replay.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "main/pass_driver.h"
+#include "platform/core/core_parts.h"
+#include "platform/core/replay_recorder.h"
 #include "platform/harness/input_file.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -246,6 +248,70 @@ TEST(Replay, AReplayGivenByItsPathPlaysWithItsOwnSeedUnlessOneIsGiven) {
     std::remove(replayPath.c_str());
     std::remove(scriptPath.c_str());
     platform::SetStartOptions({});
+}
+
+// A save in the middle of a session is the session up to that pass, and the recording goes on: a
+// later save is longer, and the earlier one is its beginning up to the earlier end line.
+TEST(Replay, SavesWhileRecordingAreTheSessionSoFar) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("pelmark-replay-saves-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string error;
+    ASSERT_TRUE(platform::detail::RecorderOpen((dir / "session.replay").string(), &error)) << error;
+    platform::detail::RecorderBegin(77);
+    EXPECT_FALSE(platform::detail::RecorderSaveSoFar((dir / "no-folder" / "x.replay").string()));
+    std::vector<std::string> saves;
+    for (std::size_t i = 0; i < kSession.size(); ++i) {
+        bool keys[256] = {};
+        if (kSession[i].keyDown >= 0) keys[kSession[i].keyDown] = true;
+        platform::detail::RecordPass(keys, kSession[i].buttons, kSession[i].x, kSession[i].y);
+        if (i == 2 || i == 5) {
+            const auto file = dir / ("save-" + std::to_string(i) + ".replay");
+            ASSERT_TRUE(platform::detail::RecorderSaveSoFar(file.string()));
+            saves.push_back(read(file));
+        }
+    }
+    ASSERT_TRUE(platform::detail::RecorderClose());
+    saves.push_back(read(dir / "session.replay"));
+    // The reader the page asks before it plays a file: the whole session plays, a cut one is named.
+    EXPECT_EQ(platform::detail::ReplayFileProblem((dir / "session.replay").string()), "");
+    std::ofstream(dir / "cut.replay", std::ios::binary)
+        << saves.back().substr(0, saves.back().rfind("# end "));
+    const std::string cut = platform::detail::ReplayFileProblem((dir / "cut.replay").string());
+    EXPECT_EQ(cut.rfind("line ", 0), 0u) << cut;
+    EXPECT_NE(cut.find("truncated"), std::string::npos) << cut;
+    EXPECT_NE(platform::detail::ReplayFileProblem((dir / "none.replay").string()), "");
+    std::filesystem::remove_all(dir);
+
+    const long ends[] = {3, 6, static_cast<long>(kSession.size())};
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        const auto replay = ParseReplay(saves[k]);
+        ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error << "\n" << saves[k];
+        EXPECT_EQ(replay.seed, 77u);
+        EXPECT_EQ(replay.passes, ends[k]);
+        if (k == 0) continue;
+        EXPECT_NE(saves[k], saves[k - 1]);
+        const std::string before = saves[k - 1].substr(0, saves[k - 1].rfind("# end "));
+        EXPECT_EQ(saves[k].compare(0, before.size(), before), 0) << saves[k - 1] << "---\n" << saves[k];
+    }
+    // Without a recording there is nothing to save.
+    EXPECT_FALSE(platform::detail::RecorderSaveSoFar((dir / "none.replay").string()));
+}
+
+// An input script made a replay by the game's own writer plays back as that script.
+TEST(Replay, AScriptBecomesAReplayOfItsSeedAndLength) {
+    for (const std::string script : {"0 mouse 10 20\n5 press left\n", "0 mouse 10 20\n5 press left"}) {
+        const std::string text = platform::detail::ReplayOfScript(4000000000u, script, 90);
+        const auto replay = ParseReplay(text);
+        ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error << "\n" << text;
+        EXPECT_EQ(replay.seed, 4000000000u);
+        EXPECT_EQ(replay.passes, 90);
+        EXPECT_EQ(replay.commands.size(), 2u);
+    }
 }
 
 }  // namespace

@@ -79,6 +79,43 @@ void RecordPointerSet(int x, int y) {
     Rec().writer.PointerSet(x, y);
 }
 
+bool RecorderSaveSoFar(const std::string& path) {
+    Recorder& rec = Rec();
+    if (rec.file == nullptr || rec.failed || std::fflush(rec.file) != 0) return false;
+    std::FILE* in = std::fopen(rec.path.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::string text;
+    char buffer[16384];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    const bool readOk = std::ferror(in) == 0;
+    std::fclose(in);
+    if (!readOk) return false;
+    text += rec.writer.EndNow(rec.passes);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && written;
+}
+
+bool WriteReplayOfScript(const std::string& path, unsigned seed, const std::string& script, long passes) {
+    const std::string text = ReplayOfScript(seed, script, passes);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && written;
+}
+
+std::string ReplayFileProblem(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return "the file could not be read";
+    std::string text;
+    char buffer[16384];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    std::fclose(in);
+    const ReplayParse replay = ParseReplay(text);
+    return replay.ok ? std::string() : "line " + std::to_string(replay.errorLine) + ": " + replay.error;
+}
+
 bool RecorderClose() {
     Recorder& rec = Rec();
     if (rec.file == nullptr) return true;

@@ -11,12 +11,10 @@ struct ShippedFont {
     const char* file;
 };
 
-// Every family the game's face chains name that the builds without fontconfig carry
-// (cmake/web.cmake and cmake/windows.cmake copy them).
+// Every family the game's face chains name that the builds without fontconfig carry: written from
+// cmake/shipped_fonts.cmake, whose files cmake/web.cmake and cmake/windows.cmake ship.
 const ShippedFont kShipped[] = {
-    {"IPAGothic", "fonts/ipag.ttf"},
-    {"IPAPGothic", "fonts/ipagp.ttf"},
-    {"IPAMincho", "fonts/ipam.ttf"},
+#include "shipped_fonts_table.inc"
 };
 
 bool SameNameIgnoringCase(const char* a, const std::string& b) {

@@ -231,4 +231,13 @@ std::string ReplayWriter::End(long passes) {
     return Out(EndNow(passes));
 }
 
+std::string ReplayOfScript(unsigned seed, std::string_view script, long passes) {
+    ReplayWriter writer;
+    std::string body = writer.Begin(seed, GameVersion());
+    std::string lines(script);
+    if (!lines.empty() && lines.back() != '\n') lines += '\n';
+    body += writer.Out(std::move(lines));
+    return body + writer.EndNow(passes);
+}
+
 }  // namespace platform::detail

@@ -74,6 +74,10 @@ class ReplayWriter {
     int x_ = 0, y_ = 0;
 };
 
+// A whole replay of an input script played from `seed` for `passes` passes (the script's own text as
+// its body, a last newline added where it has none).
+std::string ReplayOfScript(unsigned seed, std::string_view script, long passes);
+
 // FNV-1a (32 bits), continued from `hash`.
 std::uint32_t Fnv1a(std::string_view bytes, std::uint32_t hash = 2166136261u);
 

@@ -1,6 +1,6 @@
 // The page brings the game's files in two packages: the title's (pictures, music, sounds, fonts),
 // which the game starts with, and the rest, fetched while the title shows and written into the
-// game's files as one (packaging/web/shell.html, Module.pelmarkRest). A scene due before the rest has
+// game's files as one (packaging/web/page/rest.js, Module.pelmarkRest). A scene due before the rest has
 // come waits for it, and the page shows how far it has come.
 #include <emscripten.h>
 

@@ -1,0 +1,120 @@
+// The page plays whole scripted games and hands back their traces, which must equal the Linux
+// build's byte for byte.
+'use strict';
+
+const { test } = require('node:test');
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const h = require('./lib/helpers');
+const { serve } = require('./serve');
+const { check, BUILD, HEADLESS, ROOT, SHOTS } = h;
+
+const run = h.startChromium();
+
+// The page plays a whole scripted game (title, play, result, then the sound room and a track in it)
+// from a seed, passes back to back (pelmark.html?trace-run), and hands back its trace, which must be
+// byte for byte the trace pelmark-headless writes on Linux for the same script and seed: the same
+// game, the same sounds, the same pictures and texts drawn where they were, frame by frame. On a
+// difference tests/windows/compare_traces.py names the first frame that differs.
+const TRACE_RUN = {
+  inputs: ['tests/game/whole_game.input', 'tests/windows/after_the_game.input'],
+  seed: 11,
+  frames: 3900,
+  ops: 'play_sound,stop_sound,change_scene,set_mouse,movie,draw_image,draw_text,release_all_images,release_all_sounds',
+};
+// The same run again with pelmark-rest.data (what the title does not need) held back by the server:
+// the first scene after the title waits for it with the page's progress bar shown, no pass runs
+// meanwhile, and the trace is still the Linux build's.
+const REST_HELD_MS = 4000;
+async function traceMatchesLinux(t, browser, url, workDir) {
+  const name = 'the page\'s trace of a whole game is the Linux build\'s';
+  const heldName = 'with the rest of the files held back, the game waits for them and its trace is the Linux build\'s';
+  if (!fs.existsSync(HEADLESS)) {
+    await check(t, name, false, `${HEADLESS} is not built (scripts/test-web.sh builds it)`);
+    return;
+  }
+  const script = TRACE_RUN.inputs.map((f) => fs.readFileSync(path.join(ROOT, f), 'utf8')).join('');
+  const input = path.join(workDir, 'trace-run.input');
+  const linux = path.join(workDir, 'linux.jsonl');
+  const page = path.join(workDir, 'browser.jsonl');
+  fs.writeFileSync(input, script);
+  try {
+    execFileSync(HEADLESS, ['--frames', String(TRACE_RUN.frames), '--seed', String(TRACE_RUN.seed), '--input', input,
+      '--trace', linux, '--trace-ops', TRACE_RUN.ops], { cwd: workDir, stdio: ['ignore', 'ignore', 'pipe'],
+      env: Object.assign({}, process.env, { SDL_AUDIODRIVER: 'dummy' }) });
+  } catch (e) {
+    await check(t, name, false, `${HEADLESS} failed: ${e.stderr || e.message}`);
+    return;
+  }
+  await tracePageRun(t, browser, url, workDir, name, script, linux, page, false);
+  const held = await serve(BUILD, 0, { hold: { 'pelmark-rest.data': REST_HELD_MS } });
+  try {
+    await tracePageRun(t, browser, held.url, workDir, heldName, script, linux, path.join(workDir, 'browser-held.jsonl'), true);
+  } finally {
+    held.server.close();
+    held.server.closeAllConnections();
+  }
+}
+
+async function tracePageRun(t, browser, url, workDir, name, script, linux, page, held) {
+  const context = await browser.createBrowserContext();
+  try {
+    const tab = await context.newPage();
+    const errors = [];
+    h.pageErrors(tab, errors);
+    await tab.evaluateOnNewDocument((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)),
+      { script, seed: TRACE_RUN.seed, frames: TRACE_RUN.frames, ops: TRACE_RUN.ops });
+    const start = Date.now();
+    await tab.goto(url + 'pelmark.html?trace-run', { waitUntil: 'load' });
+    await tab.bringToFront();
+    let bar = null;
+    if (held) {
+      // The bar over the game while it waits: shown, and the passes stand still.
+      bar = await tab.waitForFunction(() => Module.pelmarkRest && Module.pelmarkRest.waiting, { timeout: 60000, polling: 50 })
+        .then(() => tab.evaluate(async () => {
+          const passes = Module.pelmarkPasses;
+          await new Promise((r) => setTimeout(r, 1000));
+          const status = document.getElementById('status');
+          return { shown: getComputedStyle(status).display !== 'none' && status.querySelector('progress') !== null,
+            still: Module.pelmarkPasses === passes && !Module.pelmarkRest.arrived };
+        }), () => null);
+      if (bar && bar.shown) await h.shoot(tab, 'rest-held');
+    }
+    const done = await tab.waitForFunction(() => Module.pelmarkTraceDone === true, { timeout: 600000, polling: 500 })
+      .then(() => true, () => false);
+    const seconds = (Date.now() - start) / 1000;
+    if (!done) {
+      await check(t, name, false, `the page's run did not end within ${seconds.toFixed(0)} s ` +
+        `(${await tab.evaluate(() => Module.pelmarkPasses)} passes); ${errors.slice(0, 3).join(' | ')}`);
+      return;
+    }
+    const text = await tab.evaluate(() => Module.pelmarkTrace.join(''));
+    fs.writeFileSync(page, text);
+    let out = '';
+    let same = true;
+    try {
+      out = execFileSync('/usr/bin/python3', [path.join(ROOT, 'tests/windows/compare_traces.py'), linux, page,
+        '--names', 'linux', 'browser'], { encoding: 'utf8' });
+    } catch (e) {
+      same = false;
+      out = `${e.stdout || ''}${e.stderr || e.message}`;
+      fs.copyFileSync(linux, path.join(SHOTS, 'trace-linux.jsonl'));
+      fs.copyFileSync(page, path.join(SHOTS, 'trace-browser.jsonl'));
+    }
+    if (!held) h.figures.traceRun = { seconds, frames: TRACE_RUN.frames, same };
+    const waited = held ? await tab.evaluate(() => ({
+      waited: Module.pelmarkRest.waited, arrivedMs: Math.round(Module.pelmarkRest.arrivedMs) })) : null;
+    const ok = same && (!held || (bar && bar.shown && bar.still && waited.waited));
+    await check(t, name, ok, `${out.trim()} (${TRACE_RUN.frames} passes in the page in ${seconds.toFixed(1)} s)` +
+      (held ? `; the progress bar ${JSON.stringify(bar)}, ${JSON.stringify(waited)}` : '') +
+      (same ? '' : `; both traces kept in ${SHOTS}`));
+    await check(t, '(trace run) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
+  } finally {
+    await context.close();
+  }
+}
+
+test('the page\'s trace of a whole game is the Linux build\'s, also with the rest of the files held back', async (t) => {
+  await traceMatchesLinux(t, run.browser, run.url, run.workDir);
+});

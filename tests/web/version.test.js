@@ -1,0 +1,24 @@
+// The page's version (the offline copy's, stamped in sw.js) changes exactly when what the player
+// gets changes: the same tree linked again gives the same pelmark.js and the same version, so an
+// installed player downloads nothing and sees no update. Links the build under test again (its
+// pelmark.js removed first); needs no browser.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const crypto = require('crypto');
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { BUILD } = require('./lib/helpers');
+
+const version = () => /const VERSION = '([0-9a-f]+)'/.exec(fs.readFileSync(path.join(BUILD, 'sw.js'), 'utf8'))[1];
+const digest = (name) => crypto.createHash('sha256').update(fs.readFileSync(path.join(BUILD, name))).digest('hex');
+
+test('the same tree linked twice gives one version', () => {
+  const before = { version: version(), js: digest('pelmark.js'), wasm: digest('pelmark.wasm'), data: digest('pelmark.data') };
+  fs.rmSync(path.join(BUILD, 'pelmark.js'));
+  execFileSync('cmake', ['--build', BUILD, '--target', 'pelmark_web_app'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const after = { version: version(), js: digest('pelmark.js'), wasm: digest('pelmark.wasm'), data: digest('pelmark.data') };
+  assert.deepEqual(after, before);
+});
