@@ -232,12 +232,13 @@ std::string ReplayWriter::End(long passes) {
 }
 
 std::string ReplayOfScript(unsigned seed, std::string_view script, long passes) {
-    ReplayWriter writer;
-    std::string body = writer.Begin(seed, GameVersion());
-    std::string lines(script);
-    if (!lines.empty() && lines.back() != '\n') lines += '\n';
-    body += writer.Out(std::move(lines));
-    return body + writer.EndNow(passes);
+    // The writer's own header, then the script as it is: the check covers both, as a recording's does.
+    std::string body = ReplayWriter().Begin(seed, GameVersion());
+    body += script;
+    if (!script.empty() && script.back() != '\n') body += '\n';
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", Fnv1a(body));
+    return body + "# end " + std::to_string(passes) + " check " + hex + "\n";
 }
 
 }  // namespace platform::detail
