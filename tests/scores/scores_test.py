@@ -184,7 +184,8 @@ def api_group(a, db):
     status, body, _, _ = board.call("GET", "/api/board?limit=1&offset=1")
     check(len(body["runs"]) == 1 and body["runs"][0]["rank"] == 2, "limit and offset")
 
-    # The best of a player's runs counts: Ada's slow game, then a quicker one.
+    # The best of a player's runs counts: Ada's slow game, then a quicker one, as quick as the leader's:
+    # the earlier verification ranks first.
     ada = players[2]
     ch = challenge(board, ada)
     rig_challenge(db, ch["challenge"], seed=SEED)
@@ -193,12 +194,12 @@ def api_group(a, db):
     check(status == 202, "Ada's second run: " + text)
     quick_run = body["run"]
     wait_verdict(board, quick_run)
-    wait_for("Ada's best to lead the board", lambda: board.call("GET", "/api/board")[1]["runs"][0]["run"] == quick_run)
+    wait_for("Ada's best to come second", lambda: board.call("GET", "/api/board")[1]["runs"][1]["run"] == quick_run)
     status, body, _, _ = board.call("GET", "/api/board")
     check([r["name"] for r in body["runs"]].count("Ada") == 1, "one line per player")
     status, body, _, _ = board.call("GET", "/api/players/ada/runs")
     check(status == 200 and [r["run"] for r in body["runs"]] == [quick_run, runs[2][2]] and
-          body["runs"][0].get("rank") == 1 and "rank" not in body["runs"][1],
+          body["runs"][0].get("rank") == 2 and "rank" not in body["runs"][1],
           "a player's runs, newest first, the best with its rank: %r" % body)
     status, body, _, _ = board.call("GET", "/api/players/%C3%9Cn%C3%AFc%C3%B8d%C3%A9%20%E5%90%8D%E5%89%8D/runs")
     check(status == 200 and len(body["runs"]) == 1, "a name in another script, escaped in the path")
