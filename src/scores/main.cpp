@@ -46,7 +46,8 @@ const char kUsage[] =
     "  --verify-timeout S      wall-clock seconds a re-play may take (default 180)\n"
     "  --verify-cpu S          CPU seconds a re-play may take (default 120)\n"
     "  --verify-memory MIB     memory a re-play may take (default 2048)\n"
-    "  --lease S               seconds a claimed run stays claimed (default: the timeout and 60)\n"
+    "  --lease S               seconds a claim lasts unless renewed (default 30; a verifier renews\n"
+    "                          it while it plays, so one that dies frees its run within S)\n"
     "  --allow-origin ORIGIN   answer browser pages from ORIGIN (CORS); may be repeated\n"
     "  --threads N             HTTP threads (default 4)\n"
     "  --max-connections N     open connections at most (default 1024)\n"
@@ -159,7 +160,7 @@ VerifierPoolConfig PoolConfig(const ServerOptions& o, int defaultWorkers) {
     c.verifier.wallSeconds = static_cast<int>(o.timeout);
     c.verifier.cpuSeconds = static_cast<int>(o.cpu);
     c.verifier.memoryBytes = o.memory << 20;
-    c.leaseSeconds = static_cast<int>(o.lease);
+    if (o.lease > 0) c.leaseSeconds = static_cast<int>(o.lease);
     return c;
 }
 

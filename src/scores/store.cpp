@@ -184,6 +184,12 @@ bool Store::Finish(std::int64_t run, const std::string& claim, const std::string
     return db_.Changes() == 1;
 }
 
+bool Store::Renew(std::int64_t run, const std::string& claim, std::int64_t leaseUntil) {
+    db_.Query("UPDATE runs SET lease_until = $1 WHERE id = $2 AND claim = $3 AND status = 'pending'",
+              {Int(leaseUntil), Int(run), Text(claim)});
+    return db_.Changes() == 1;
+}
+
 void Store::Release(std::int64_t run, const std::string& claim) {
     db_.Query(
         "UPDATE runs SET claim = NULL, lease_until = NULL, attempts = attempts - 1 WHERE id = $1 AND claim = "

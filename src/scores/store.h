@@ -91,6 +91,8 @@ class Store {
     bool Finish(std::int64_t run, const std::string& claim, const std::string& status,
                 const std::string& reason, int cleared, std::int64_t passes, const std::string& games,
                 std::int64_t now, std::int64_t verifyMs);
+    // The holder is still at it: its lease runs until `leaseUntil`. false when the claim was lost.
+    bool Renew(std::int64_t run, const std::string& claim, std::int64_t leaseUntil);
     // Gives the run back for another verifier at once (shutting down).
     void Release(std::int64_t run, const std::string& claim);
 

@@ -48,7 +48,7 @@ VerifierConfig HeadlessVerifier(const std::string& program, const std::string& d
 }
 
 Verdict VerifyInChild(const std::string& replay, const VerifierConfig& config,
-                      const std::atomic<bool>* cancel) {
+                      const std::atomic<bool>* cancel, const std::function<void()>& alive) {
     Verdict verdict;
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0) {
@@ -111,7 +111,12 @@ Verdict VerifyInChild(const std::string& replay, const VerifierConfig& config,
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(config.wallSeconds);
     char buf[65536];
+    auto nextAlive = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (outFd >= 0 || errFd >= 0) {
+        if (alive && std::chrono::steady_clock::now() > nextAlive) {
+            alive();
+            nextAlive = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        }
         if (cancel && cancel->load()) {
             cancelled = true;
             break;

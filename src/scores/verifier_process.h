@@ -5,6 +5,7 @@
 // in on the child's standard input; its standard output is read by replay_outcome.h, its standard
 // error kept (the last KiB) for the reason of a refusal.
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,6 @@ struct Verdict {
     bool interrupted = false;  // cancelled, or the child could not be started: not the replay's fault
 };
 Verdict VerifyInChild(const std::string& replay, const VerifierConfig& config,
-                      const std::atomic<bool>* cancel);
+                      const std::atomic<bool>* cancel, const std::function<void()>& alive = {});
 
 }  // namespace scores

@@ -9,7 +9,7 @@ namespace scores {
 
 VerifierPool::VerifierPool(VerifierPoolConfig config, Metrics& metrics)
     : config_(std::move(config)), metrics_(metrics) {
-    if (config_.leaseSeconds <= 0) config_.leaseSeconds = config_.verifier.wallSeconds + 60;
+    if (config_.leaseSeconds <= 0) config_.leaseSeconds = 30;
 }
 
 VerifierPool::~VerifierPool() {
@@ -64,7 +64,21 @@ void VerifierPool::Work(int index) {
                 continue;
             }
             const auto started = std::chrono::steady_clock::now();
-            const Verdict verdict = VerifyInChild(job->replay, config_.verifier, &stop_);
+            // The lease is renewed while the run plays: a verifier that dies stops renewing, and its
+            // run is free again within one lease.
+            auto lastRenew = std::chrono::steady_clock::now();
+            const auto renew = [&] {
+                const auto t = std::chrono::steady_clock::now();
+                if (t - lastRenew < std::chrono::seconds(config_.leaseSeconds) / 3) return;
+                lastRenew = t;
+                try {
+                    store.Renew(job->run, claim, NowMs() + std::int64_t{config_.leaseSeconds} * 1000);
+                } catch (const DatabaseError& e) {
+                    std::fprintf(stderr, "pelmark-scores: verifier %d: cannot renew run %lld: %s\n", index,
+                                 static_cast<long long>(job->run), e.what());
+                }
+            };
+            const Verdict verdict = VerifyInChild(job->replay, config_.verifier, &stop_, renew);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (verdict.interrupted) {

@@ -19,8 +19,8 @@ struct VerifierPoolConfig {
     std::string database;
     int workers = 1;
     VerifierConfig verifier;
-    int leaseSeconds = 0;  // 0: the verifier's wall time and a minute
-    int maxAttempts = 3;   // claims that never finished (a verifier killed each time) before a refusal
+    int leaseSeconds = 30;  // renewed every third of it while a run plays
+    int maxAttempts = 3;    // claims that never finished (a verifier killed each time) before a refusal
 };
 
 class VerifierPool {

@@ -377,8 +377,8 @@ def hostile_group(a, db):
     endless_run = body["run"]
     # A replay of pointer moves up to the body limit (the project's huge one, made here).
     ch = rigged()
-    lines = "".join("%d mouse %d %d\n" % (i, i % 480, i % 640) for i in range(0, 60000))
-    huge = make_replay(ch["seed"], lines, 60001)
+    lines = "".join("%d mouse %d %d\n" % (i, i % 480, i % 640) for i in range(0, 45000))
+    huge = make_replay(ch["seed"], lines, 45001)
     check(len(huge) < 1 << 20, "the huge replay fits the limit")
     status, body, text, _ = submit(board, player, ch["challenge"], huge)
     check(status == 202, "a huge replay within the limit is taken: %d %s" % (status, text[:200]))
@@ -548,6 +548,8 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--work", required=True)
     a = ap.parse_args()
+    # Stopped from outside (a timeout): the board's processes and the cluster go too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
     a.scores, a.headless, a.data = (os.path.abspath(p) for p in (a.scores, a.headless, a.data))
     a.work = os.path.join(a.work, "%s-%s" % (a.group, a.database))
     os.makedirs(a.work, exist_ok=True)

@@ -69,21 +69,27 @@ TEST(ScoresNames, LettersOfAnyScriptFoldedForUniqueness) {
     }
     std::string error;
     EXPECT_EQ(CheckName("ZO\xc3\x89", &error)->key, CheckName("zo\xc3\xa9", &error)->key);
-    EXPECT_EQ(CheckName("Stra\xc3\x9f" "e", &error)->key, CheckName("STRASSE", &error)->key);
+    EXPECT_EQ(CheckName("Stra\xc3\x9f"
+                        "e",
+                        &error)
+                  ->key,
+              CheckName("STRASSE", &error)->key);
 }
 
 std::string Trace(int frame, const char* scene, const char* events = "") {
-    return std::string("{\"frame\":") + std::to_string(frame) + ",\"scene\":\"" + scene + "\",\"events\":[" + events +
-           "]}";
+    return std::string("{\"frame\":") + std::to_string(frame) + ",\"scene\":\"" + scene + "\",\"events\":[" +
+           events + "]}";
 }
-constexpr const char* kClear = R"({"op":"play_sound","file":"sound/youmakepelmark!!.ogg","type":"once","volume":255})";
+constexpr const char* kClear =
+    R"({"op":"play_sound","file":"sound/youmakepelmark!!.ogg","type":"once","volume":255})";
 constexpr const char* kEnd = R"({"op":"play_sound","file":"sound/gameend.ogg","type":"once","volume":255})";
 
 TEST(ScoresOutcome, TraceGamesAndTheirClears) {
     auto reader = MakeOutcomeReader(OutcomeFormat::Trace);
-    std::vector<std::string> lines = {Trace(0, "CMenuScene"), Trace(1, "CGameScene"), Trace(2, "CGameScene"),
-                                      Trace(3, "CGameScene", kClear), Trace(4, "CResultScene"),
-                                      Trace(5, "CGameScene"), Trace(6, "CGameScene", kClear)};
+    std::vector<std::string> lines = {Trace(0, "CMenuScene"),        Trace(1, "CGameScene"),
+                                      Trace(2, "CGameScene"),        Trace(3, "CGameScene", kClear),
+                                      Trace(4, "CResultScene"),      Trace(5, "CGameScene"),
+                                      Trace(6, "CGameScene", kClear)};
     // The third clear ends the game in its own update: all three are cleared whatever came before.
     lines.push_back(Trace(7, "CGameScene", (std::string(kClear) + "," + kEnd).c_str()));
     for (const std::string& l : lines) ASSERT_TRUE(reader->Line(l)) << l;
@@ -114,9 +120,9 @@ TEST(ScoresOutcome, LinesFormat) {
         {{"game 1 cleared 2 passes 900", "game 2 cleared 2 passes 800", "verified"}, true, true, 2, 800},
         {{"game 1 cleared 0 passes 0", "verified"}, true, true, 0, 0},
         {{"refused the replay's game version is 0.9"}, true, false, 0, 0},
-        {{"game 2 cleared 1 passes 5"}, false, false, 0, 0},   // games counted from 1, in order
-        {{"game 1 cleared 4 passes 5"}, false, false, 0, 0},   // at most three missions
-        {{"game 1 cleared 1 passes 0"}, false, false, 0, 0},   // a clear takes a pass
+        {{"game 2 cleared 1 passes 5"}, false, false, 0, 0},  // games counted from 1, in order
+        {{"game 1 cleared 4 passes 5"}, false, false, 0, 0},  // at most three missions
+        {{"game 1 cleared 1 passes 0"}, false, false, 0, 0},  // a clear takes a pass
         {{"verified", "game 1 cleared 1 passes 9"}, false, false, 0, 0},
         {{"game 1 cleared 1 passes 9"}, true, false, 0, 0},  // no verdict
         {{"hello"}, false, false, 0, 0},
