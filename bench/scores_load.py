@@ -71,6 +71,7 @@ def main():
     ap.add_argument("--verifiers", type=int, default=4)
     ap.add_argument("--games", type=int, default=8)
     a = ap.parse_args()
+    a.scores, a.headless, a.data = (os.path.abspath(p) for p in (a.scores, a.headless, a.data))
     if not shutil.which("wrk"):
         sys.exit("wrk is needed (Debian: wrk)")
     work = tempfile.mkdtemp(prefix="pelmark-scores-bench-")

@@ -247,6 +247,8 @@ void HttpServer::Impl::Accept() {
             socket.close(ignored);
         } else {
             connections += 1;
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             auto session = std::make_shared<Session>(*this, std::move(socket));
             {
                 std::lock_guard lock(sessionsMutex);

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -147,15 +148,35 @@ std::string ParseServer(const std::vector<std::string>& args, ServerOptions* o) 
     return {};
 }
 
-VerifierPoolConfig PoolConfig(const ServerOptions& o, int defaultWorkers) {
+// The game's headless program as an absolute path (the re-play runs in /), or "" when there is none.
+std::string FindGame(const std::string& given) {
+    std::string name = given;
+    if (name.empty()) {
+        const std::string beside = SelfDir() + "/pelmark-headless";
+        if (access(beside.c_str(), X_OK) == 0) return beside;
+        name = "pelmark-headless";
+    }
+    if (name.find('/') == std::string::npos) {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin:/usr/games";
+        dirs += ":/usr/games";
+        for (std::size_t pos = 0; pos <= dirs.size();) {
+            const std::size_t end = std::min(dirs.find(':', pos), dirs.size());
+            const std::string candidate = dirs.substr(pos, end - pos) + "/" + name;
+            if (end > pos && access(candidate.c_str(), X_OK) == 0) return FindGame(candidate);
+            pos = end + 1;
+        }
+        return {};
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(name.c_str(), resolved) || access(resolved, X_OK) != 0) return {};
+    return resolved;
+}
+
+VerifierPoolConfig PoolConfig(const ServerOptions& o, int defaultWorkers, const std::string& game) {
     VerifierPoolConfig c;
     c.database = o.database;
     c.workers = o.verifiers >= 0 ? static_cast<int>(o.verifiers) : defaultWorkers;
-    std::string game = o.game;
-    if (game.empty()) {
-        const std::string beside = SelfDir() + "/pelmark-headless";
-        game = access(beside.c_str(), X_OK) == 0 ? beside : "pelmark-headless";
-    }
     c.verifier = HeadlessVerifier(game, o.data);
     c.verifier.wallSeconds = static_cast<int>(o.timeout);
     c.verifier.cpuSeconds = static_cast<int>(o.cpu);
@@ -186,11 +207,17 @@ int Serve(const ServerOptions& o) {
     long long port = 0;
     if (colon == std::string::npos || !ToInt(o.listen.substr(colon + 1), &port, 0, 65535))
         return Usage("--listen wants HOST:PORT, not " + o.listen);
+    const std::string game = FindGame(o.game);
+    if (game.empty() && o.verifiers != 0) {
+        std::fprintf(stderr, "pelmark-scores: cannot find the game's program %s (--game)\n",
+                     o.game.empty() ? "pelmark-headless" : o.game.c_str());
+        return 1;
+    }
     if (!OpenDatabase(o.database)) return 1;
 
     Metrics metrics;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    VerifierPool pool(PoolConfig(o, static_cast<int>(cores)), metrics);
+    VerifierPool pool(PoolConfig(o, static_cast<int>(cores), game), metrics);
     ApiConfig api;
     api.allowOrigins = o.origins;
     api.addressPerMinute = o.rateAddress;
@@ -234,6 +261,13 @@ int Serve(const ServerOptions& o) {
 }
 
 int Verify(const ServerOptions& o) {
+    if (o.verifiers == 0) return Usage("verify needs at least one verifier");
+    const std::string game = FindGame(o.game);
+    if (game.empty()) {
+        std::fprintf(stderr, "pelmark-scores: cannot find the game's program %s (--game)\n",
+                     o.game.empty() ? "pelmark-headless" : o.game.c_str());
+        return 1;
+    }
     if (!OpenDatabase(o.database)) return 1;
     // SIGTERM and SIGINT are waited for here, not delivered to a worker.
     sigset_t set;
@@ -243,8 +277,7 @@ int Verify(const ServerOptions& o) {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     Metrics metrics;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    VerifierPool pool(PoolConfig(o, static_cast<int>(cores)), metrics);
-    if (o.verifiers == 0) return Usage("verify needs at least one verifier");
+    VerifierPool pool(PoolConfig(o, static_cast<int>(cores), game), metrics);
     pool.Start();
     std::printf("pelmark-scores: verifying\n");
     std::fflush(stdout);

@@ -507,6 +507,8 @@ def cli_group(a, db):
         done = run(*args)
         check(done.returncode == 2 and why in done.stderr, "%r: exit 2 with '%s', got %d %s" %
               (args, why, done.returncode, done.stderr[:200]))
+    done = run("serve", "--database", "x.db", "--game", "/nonexistent/pelmark-headless")
+    check(done.returncode == 1 and "cannot find the game's program" in done.stderr, "no game to verify with: exit 1")
     done = run("serve", "--database", "/nonexistent/dir/board.db")
     check(done.returncode == 1 and "cannot open" in done.stderr, "an unopenable database: exit 1: " + done.stderr)
     done = run("submit", "http://127.0.0.1:9", "/nonexistent.replay", "--name", "a", "--key", "b", "--challenge", "c")
