@@ -72,7 +72,9 @@ struct Session : std::enable_shared_from_this<Session> {
     // Closes the connection if it waits for a request (the server stops).
     void CloseIfIdle() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-            if (self->idle_) self->Close();
+            // A request whose first bytes have come is not idle: it is answered.
+            beast::error_code ec;
+            if (self->idle_ && self->stream_.socket().available(ec) == 0) self->Close();
         });
     }
 

@@ -11,6 +11,7 @@ the real pelmark-headless, and its faults.
 Common options: --scores BIN --headless BIN --data DIR --work DIR.
 A PostgreSQL group skips (exit 77) only when PostgreSQL 15's programs are not installed."""
 import argparse
+import json
 import os
 import random
 import signal
@@ -341,6 +342,44 @@ def crash_group(a, db):
     for t in threads:
         t.join()
     print("killed the server after %d acknowledged runs" % len(acked))
+    # SIGTERM: a request in progress is answered, the run being verified goes back to the queue.
+    board = Board(a, db, a.work, "crash-serve-term.log", extra=["--verifiers", "1", "--rate-address", "100000"])
+    ch = challenge(board, player)
+    rig_challenge(db, ch["challenge"], seed=SEED)
+    status, body, text, _ = submit(board, player, ch["challenge"], make_replay(SEED, script(GAMES[2][0]), GAMES[2][1]))
+    check(status == 202, "a long run: " + text)
+    long_run = body["run"]
+    wait_for("the long run to be claimed",
+             lambda: db.sql("SELECT claim FROM runs WHERE id = ?", long_run)[0][0] not in (None, ""))
+    slow = socket.create_connection(("127.0.0.1", board.port))
+    # A first request on the connection: the board has it open before the second one begins.
+    slow.sendall(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
+    first = b""
+    while not first.endswith(b"ok\n"):
+        chunk = slow.recv(4096)
+        check(chunk, "healthz on the kept-alive connection")
+        first += chunk
+    request = json.dumps({"name": "Late"}).encode()
+    slow.sendall(b"POST /api/players HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % len(request) +
+                 request[:5])
+    board.proc.send_signal(signal.SIGTERM)
+    slow.sendall(request[5:])
+    slow.settimeout(60)
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        chunk = slow.recv(4096)
+        if not chunk:
+            break
+        answer += chunk
+    check(answer.startswith(b"HTTP/1.1 201") and b"Connection: close" in answer,
+          "the request in progress at SIGTERM is answered, and the connection closed: %r" % answer[:200])
+    slow.close()
+    check(board.proc.wait(120) == 0, "SIGTERM: exit 0")
+    row = db.sql("SELECT status, claim, attempts FROM runs WHERE id = ?", long_run)[0]
+    check(row[0] == "pending" and row[1] in (None, "") and int(row[2]) == 0,
+          "the run being verified went back to the queue: %r" % (row,))
+    acked[long_run] = make_replay(SEED, script(GAMES[2][0]), GAMES[2][1])
+
     board = Board(a, db, a.work, "crash-serve-2.log", extra=["--verifiers", "3", "--rate-address", "100000"])
     for run_id, replay in acked.items():
         status, _, text, _ = board.call("GET", "/api/runs/%d/replay" % run_id)
