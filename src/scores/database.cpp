@@ -223,12 +223,9 @@ int SchemaVersion() {
 }
 
 void Migrate(Connection& db) {
-    if (db.Postgres()) {
-        // One process migrates at a time; the others wait on the lock and then find nothing to do.
-        db.Query("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-    } else {
-        db.Query("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-    }
+    // One process migrates at a time (PostgreSQL: the table lock below; SQLite: BEGIN IMMEDIATE);
+    // the others wait and then find nothing to do.
+    db.Query("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     Transaction tx(db);
     if (db.Postgres()) db.Query("LOCK TABLE schema_version IN EXCLUSIVE MODE");
     const std::vector<Row> rows = db.Query("SELECT version FROM schema_version");

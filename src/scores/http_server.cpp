@@ -72,15 +72,16 @@ struct Session : std::enable_shared_from_this<Session> {
     // Closes the connection if it waits for a request (the server stops).
     void CloseIfIdle() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-            // A request whose first bytes have come is not idle: it is answered.
-            beast::error_code ec;
-            if (self->idle_ && self->stream_.socket().available(ec) == 0) self->Close();
+            // The wait for a request is cancelled; a request whose first bytes have been read already
+            // is answered (its read completes with them, not with the cancellation).
+            if (self->idle_) self->stream_.cancel();
         });
     }
 
   private:
     void Next() {
-        if (server_.stopping) return Close();
+        beast::error_code ec;
+        if (server_.stopping && buffer_.size() == 0 && stream_.socket().available(ec) == 0) return Close();
         parser_.emplace();
         parser_->header_limit(16 * 1024);
         parser_->body_limit(server_.config.bodyLimit);
@@ -91,7 +92,12 @@ struct Session : std::enable_shared_from_this<Session> {
         stream_.async_read_some(buffer_.prepare(4096),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                     self->idle_ = false;
-                                    if (ec) return self->Close();
+                                    beast::error_code ignored;
+                                    // Cancelled by a stop while a request had begun to come: it is read.
+                                    if (ec == asio::error::operation_aborted && n == 0 &&
+                                        self->stream_.socket().available(ignored) > 0)
+                                        return self->ReadHeader();
+                                    if (ec && n == 0) return self->Close();
                                     self->buffer_.commit(n);
                                     self->ReadHeader();
                                 });

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -138,7 +140,12 @@ std::string ParseServer(const std::vector<std::string>& args, ServerOptions* o) 
             if (!num(&o->challengeHours, 1, 24 * 30)) return "bad --challenge-hours value " + v;
         } else if (a == "--rate-address" || a == "--rate-player") {
             long long r = 0;
-            if (!num(&r, 1, 100000000)) return "bad " + a + " value " + v;
+            if (!num(&r, 1, 100000000)) {
+                std::string why = "bad ";
+                why += a;
+                why += " value ";
+                return why + v;
+            }
             (a == "--rate-address" ? o->rateAddress : o->ratePlayer) = static_cast<double>(r);
         } else {
             return "unknown option " + a;
@@ -152,8 +159,11 @@ std::string ParseServer(const std::vector<std::string>& args, ServerOptions* o) 
 std::string FindGame(const std::string& given) {
     std::string name = given;
     if (name.empty()) {
-        const std::string beside = SelfDir() + "/pelmark-headless";
-        if (access(beside.c_str(), X_OK) == 0) return beside;
+        // Installed side by side, or this program in its build tree (src/scores/ beside src/).
+        for (std::string beside : {SelfDir() + "/pelmark-headless", SelfDir() + "/../pelmark-headless"}) {
+            char resolved[PATH_MAX];
+            if (access(beside.c_str(), X_OK) == 0 && realpath(beside.c_str(), resolved)) return resolved;
+        }
         name = "pelmark-headless";
     }
     if (name.find('/') == std::string::npos) {
@@ -202,6 +212,28 @@ bool OpenDatabase(const std::string& database) {
     }
 }
 
+// Each HTTP thread its own database connection, kept for the life of the server.
+class ConnectionPool {
+  public:
+    explicit ConnectionPool(std::string database) : database_(std::move(database)) {}
+    Connection& Mine() {
+        const std::thread::id me = std::this_thread::get_id();
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = connections_.find(me);
+            if (it != connections_.end()) return *it->second;
+        }
+        std::unique_ptr<Connection> fresh = Connect(database_);  // outside the lock: it may take a while
+        std::lock_guard lock(mutex_);
+        return *connections_.emplace(me, std::move(fresh)).first->second;
+    }
+
+  private:
+    std::string database_;
+    std::mutex mutex_;
+    std::map<std::thread::id, std::unique_ptr<Connection>> connections_;
+};
+
 int Serve(const ServerOptions& o) {
     const std::size_t colon = o.listen.rfind(':');
     long long port = 0;
@@ -223,15 +255,10 @@ int Serve(const ServerOptions& o) {
     api.addressPerMinute = o.rateAddress;
     api.playerPerMinute = o.ratePlayer;
     api.challengeHours = static_cast<int>(o.challengeHours);
-    const std::string database = o.database;
+    ConnectionPool connections(o.database);
     Api handler(
-        api,
-        [database]() -> Connection& {
-            thread_local std::unique_ptr<Connection> db;
-            if (!db) db = Connect(database);
-            return *db;
-        },
-        metrics, [&pool] { pool.Wake(); });
+        api, [&connections]() -> Connection& { return connections.Mine(); }, metrics,
+        [&pool] { pool.Wake(); });
 
     HttpConfig http;
     http.host = o.listen.substr(0, colon);

@@ -350,7 +350,7 @@ def crash_group(a, db):
     check(status == 202, "a long run: " + text)
     long_run = body["run"]
     wait_for("the long run to be claimed",
-             lambda: db.sql("SELECT claim FROM runs WHERE id = ?", long_run)[0][0] not in (None, ""))
+             lambda: int(db.sql("SELECT COUNT(*) FROM runs WHERE id = ? AND claim IS NOT NULL", long_run)[0][0]) == 1)
     slow = socket.create_connection(("127.0.0.1", board.port))
     # A first request on the connection: the board has it open before the second one begins.
     slow.sendall(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
@@ -548,7 +548,7 @@ def cli_group(a, db):
               (args, why, done.returncode, done.stderr[:200]))
     done = run("serve", "--database", "x.db", "--game", "/nonexistent/pelmark-headless")
     check(done.returncode == 1 and "cannot find the game's program" in done.stderr, "no game to verify with: exit 1")
-    done = run("serve", "--database", "/nonexistent/dir/board.db")
+    done = run("serve", "--database", "/nonexistent/dir/board.db", "--game", a.headless)
     check(done.returncode == 1 and "cannot open" in done.stderr, "an unopenable database: exit 1: " + done.stderr)
     done = run("submit", "http://127.0.0.1:9", "/nonexistent.replay", "--name", "a", "--key", "b", "--challenge", "c")
     check(done.returncode == 1 and "cannot read" in done.stderr, "a missing file: exit 1")
