@@ -160,7 +160,8 @@ std::string FindGame(const std::string& given) {
     std::string name = given;
     if (name.empty()) {
         // Installed side by side, or this program in its build tree (src/scores/ beside src/).
-        for (std::string beside : {SelfDir() + "/pelmark-headless", SelfDir() + "/../pelmark-headless"}) {
+        for (const std::string& beside :
+             {SelfDir() + "/pelmark-headless", SelfDir() + "/../pelmark-headless"}) {
             char resolved[PATH_MAX];
             if (access(beside.c_str(), X_OK) == 0 && realpath(beside.c_str(), resolved)) return resolved;
         }
