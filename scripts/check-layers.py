@@ -4,6 +4,7 @@
 
 The layers, top to bottom:
     main -> scene -> object -> base -> the platform API (the headers directly in platform/)
+    scores (the score board) -> platform/harness (the replay reader) only
 and, behind the API:
     platform/core (the portable core) -> platform/harness (formats for headless runs)
     platform/sdl (the back end) and platform/ports (per-system files), which meet the core only
@@ -45,6 +46,9 @@ LIBRARIES = ["platform/jobs", "platform/raster", "platform/audio", "platform/mov
 # Folder -> the folders its files may include from (besides its own).
 ALLOWED = {
     "main": ["scene", "object", "base", API, "platform/harness"],
+    # The score board beside the game: it reads replays with the game's own reader and plays them
+    # with the game's program, never calling the game's layers.
+    "scores": ["platform/harness"],
     "scene": ["object", "base", API],
     "object": ["base", API],
     "base": [API],

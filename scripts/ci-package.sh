@@ -42,18 +42,23 @@ fi
 say "built in $(($(date +%s) - START)) s; the data regenerated as committed"
 GAME_DEB=$WORK/pelmark_${VERSION}_${ARCH}.deb
 DATA_DEB=$WORK/pelmark-data_${VERSION}_all.deb
+SCORES_DEB=$WORK/pelmark-scores_${VERSION}_${ARCH}.deb
 CHANGES=$WORK/pelmark_${VERSION}_${ARCH}.changes
-for f in "$GAME_DEB" "$DATA_DEB" "$CHANGES"; do
+for f in "$GAME_DEB" "$DATA_DEB" "$SCORES_DEB" "$CHANGES"; do
   [ -f "$f" ] || fail "no $f"
 done
-ls -l "$GAME_DEB" "$DATA_DEB"
+ls -l "$GAME_DEB" "$DATA_DEB" "$SCORES_DEB"
 
 say "lintian"
 lintian --fail-on error,warning "$CHANGES" || fail "lintian found errors or warnings"
 
-say "install both packages"
-$APT install "$GAME_DEB" "$DATA_DEB" >/dev/null
-dpkg -L pelmark pelmark-data | sort -u >"$WORK/installed.txt"
+say "install the three packages"
+$APT install "$GAME_DEB" "$DATA_DEB" "$SCORES_DEB" >/dev/null
+dpkg -L pelmark pelmark-data pelmark-scores | sort -u >"$WORK/installed.txt"
+/usr/games/pelmark-scores --version | grep -q "^pelmark-scores $VERSION " || fail "pelmark-scores --version"
+getent passwd pelmark-scores >/dev/null || fail "no pelmark-scores system user"
+man -w 6 pelmark-scores >/dev/null || fail "no manual page for pelmark-scores"
+test -f /lib/systemd/system/pelmark-scores.service || fail "no systemd unit for pelmark-scores"
 [ "$(/usr/games/pelmark --version)" = "pelmark $VERSION" ] || fail "pelmark --version"
 [ "$(/usr/games/pelmark-headless --version)" = "pelmark-headless $VERSION" ] || fail "pelmark-headless --version"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.pelmark.Pelmark.metainfo.xml
@@ -74,8 +79,9 @@ grep -q '"op":"draw_image","file":"pic/' "$ELSEWHERE/trace.jsonl" ||
 say "the installed headless runner drew pictures from its data in 300 frames"
 rm -rf "$ELSEWHERE"
 
-say "purge both packages"
-$APT purge pelmark pelmark-data >/dev/null
+say "purge the three packages"
+$APT purge pelmark-scores pelmark pelmark-data >/dev/null
+[ ! -e /var/lib/pelmark-scores ] || fail "/var/lib/pelmark-scores left behind by the purge"
 # Every file is gone; a folder may stay only while another package owns it or something else is in it.
 LEFT=0
 while IFS= read -r path; do
