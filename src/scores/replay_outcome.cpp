@@ -76,30 +76,27 @@ class LinesReader final : public OutcomeReader {
   public:
     bool Line(std::string_view line) override {
         if (done_) return Fail("text after the verdict");
-        if (line == "verified") {
-            done_ = true;
-            outcome_.ok = true;
-            return true;
-        }
-        if (line.starts_with("refused ")) {
-            done_ = true;
-            outcome_.ok = false;
-            outcome_.reason = std::string(line.substr(8, 300));
-            return true;
-        }
-        // game N cleared C passes P
         std::vector<std::string_view> w;
-        for (std::size_t pos = 0; pos <= line.size() && w.size() < 7;) {
+        for (std::size_t pos = 0; pos <= line.size() && w.size() < 11;) {
             const std::size_t sp = line.find(' ', pos);
             const std::size_t end = sp == std::string_view::npos ? line.size() : sp;
             w.push_back(line.substr(pos, end - pos));
             pos = end + 1;
         }
         std::int64_t n = 0, c = 0, p = 0;
-        if (w.size() != 6 || w[0] != "game" || w[2] != "cleared" || w[4] != "passes" || !Number(w[1], &n) ||
-            !Number(w[3], &c) || !Number(w[5], &p) ||
+        // end passes N games G: the session played to its end, G games in it.
+        if (w.size() == 5 && w[0] == "end" && w[1] == "passes" && w[3] == "games" && Number(w[2], &p) &&
+            Number(w[4], &n) && p >= 0 && n == static_cast<std::int64_t>(outcome_.games.size())) {
+            done_ = true;
+            outcome_.ok = true;
+            return true;
+        }
+        // game N cleared C passes P clears A,B,C|- ended result|title|running
+        if (w.size() != 10 || w[0] != "game" || w[2] != "cleared" || w[4] != "passes" || w[6] != "clears" ||
+            w[8] != "ended" || !Number(w[1], &n) || !Number(w[3], &c) || !Number(w[5], &p) ||
             n != static_cast<std::int64_t>(outcome_.games.size()) + 1 || c < 0 || c > 3 || p < 0 ||
-            (c > 0 && p == 0))
+            (c > 0 && p == 0) || (c == 0) != (w[7] == "-") ||
+            (w[9] != "result" && w[9] != "title" && w[9] != "running"))
             return Fail("the verifier said something it should not: " + std::string(line.substr(0, 80)));
         outcome_.games.push_back({static_cast<int>(c), c > 0 ? p : 0});
         return true;

@@ -10,10 +10,12 @@
 //    sound/gameend.ogg in the pass of a clear has cleared all three (the third mission ends the game
 //    in its update). Two missions cleared in the same update play one cue: this form counts them as
 //    one (the lines form below has no such blind spot).
-//  - Lines: a verifier that reports the session itself, one line each:
-//        game N cleared C passes P     (N from 1; P the play scene's updates up to its last clear)
-//        verified                      (the session played to its end)
-//        refused REASON                (the re-play could not finish; REASON in words)
+//  - Lines: the game's own verifier, `pelmark-headless --verify --input -` (src/main/verify.h), which
+//    plays the session with only what the rules read and reports it, one line a game, then the end:
+//        game N cleared C passes P clears A,B,C ended result|title|running
+//        end passes TOTAL games G
+//    (N from 1; P the play scene's updates up to its last clear; clears "-" when none). A re-play
+//    that cannot finish exits non-zero with its reason on stderr.
 //    Anything else on a line is an error: the child is not trusted to speak another language.
 #include <cstdint>
 #include <memory>

@@ -26,9 +26,12 @@ std::string Tail(const std::string& text) {
     const std::size_t start = text.rfind('\n', end);
     std::string line = text.substr(start == std::string::npos ? 0 : start + 1,
                                    end - (start == std::string::npos ? 0 : start + 1) + 1);
-    // "pelmark-headless: /dev/stdin:3: what" -> "line 3: what"
-    const std::string prefix = "pelmark-headless: /dev/stdin:";
-    if (line.starts_with(prefix)) line = "line " + line.substr(prefix.size());
+    // "pelmark-headless: standard input:3: what" -> "line 3: what"
+    for (const std::string prefix : {"pelmark-headless: standard input:", "pelmark-headless: /dev/stdin:"}) {
+        if (line.starts_with(prefix)) line = "line " + line.substr(prefix.size());
+    }
+    const std::string cannot = "pelmark-headless: cannot verify: ";
+    if (line.starts_with(cannot)) line = line.substr(cannot.size());
     if (line.size() > 300) line.resize(300);
     return line;
 }
@@ -37,13 +40,13 @@ std::string Tail(const std::string& text) {
 
 VerifierConfig HeadlessVerifier(const std::string& program, const std::string& dataDir) {
     VerifierConfig config;
-    config.command = {program,       "--input",     "/dev/stdin", "--trace",
-                      "/dev/stdout", "--trace-ops", "play_sound"};
+    // The game's own re-play of only what the rules read (nothing drawn, mixed or decoded).
+    config.command = {program, "--verify", "--input", "-"};
     if (!dataDir.empty()) {
         config.command.push_back("--data");
         config.command.push_back(dataDir);
     }
-    config.format = OutcomeFormat::Trace;
+    config.format = OutcomeFormat::Lines;
     return config;
 }
 

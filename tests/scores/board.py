@@ -59,9 +59,12 @@ def fnv1a(data, h=2166136261):
     return h
 
 
-def make_replay(seed, script, passes):
-    """A replay as the game records one: its header, the script's lines before `passes`, its end line."""
+def make_replay(seed, script, passes, comment=None):
+    """A replay as the game records one: its header, the script's lines before `passes`, its end line
+    (and, when given, a comment line after the header: a mark a test can find in it)."""
     body = "# pelmark replay 1 seed %d\n" % seed
+    if comment:
+        body += "# %s\n" % comment
     for line in script.splitlines():
         line = line.strip()
         if line and not line.startswith("#") and int(line.split()[0]) < passes:
@@ -195,10 +198,10 @@ def open_database(kind, work):
 class Board:
     """A pelmark-scores serve or verify process."""
 
-    def __init__(self, args, db, work, log, command="serve", extra=()):
+    def __init__(self, args, db, work, log, command="serve", extra=(), game=None):
         self.log_path = os.path.join(work, log)
         self.log = open(self.log_path, "w")
-        cmd = [args.scores, command, "--database", db.uri, "--game", args.headless, "--data", args.data]
+        cmd = [args.scores, command, "--database", db.uri, "--game", game or args.headless, "--data", args.data]
         if command == "serve":
             cmd += ["--listen", "127.0.0.1:0"]
         cmd += list(extra)

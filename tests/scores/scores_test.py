@@ -249,13 +249,29 @@ def api_group(a, db):
     check(limited.stop() == 0, "clean stop")
 
 
+def held_back_game(a):
+    """The game's re-play takes milliseconds: a game program that holds back the runs marked
+    "# held back" (make_replay's comment) for two minutes before playing them, so that a test can kill
+    or stop a verifier while it plays one; every other run plays at once. In memory: a re-play may
+    write no file."""
+    held = os.path.join(a.work, "held-back-game.sh")
+    with open(held, "w") as f:
+        f.write("#!/bin/sh\n"
+                "replay=$(cat)\n"
+                "case $replay in *'\n# held back\n'*) sleep 120 ;; esac\n"
+                "printf '%%s\\n' \"$replay\" | '%s' \"$@\"\n" % a.headless)
+    os.chmod(held, 0o755)
+    return held
+
+
 def cluster_group(a, db):
     """Two serve and three verify processes on one PostgreSQL; one verifier killed mid-run."""
     common = ["--rate-address", "100000", "--rate-player", "100000", "--verify-timeout", "120"]
     serves = [Board(a, db, a.work, "cluster-serve-%d.log" % i, extra=["--verifiers", "0"] + common) for i in (1, 2)]
     verifier = lambda i: Board(a, db, a.work, "cluster-verify-%d.log" % i, command="verify",
                                extra=["--verifiers", "1", "--lease", "3"] + common)
-    victim = verifier(1)
+    victim = Board(a, db, a.work, "cluster-verify-1.log", command="verify",
+                   extra=["--verifiers", "1", "--lease", "3"] + common, game=held_back_game(a))
     player = new_player(serves[0], "Many")
     submitted = []
     lock = threading.Lock()
@@ -265,7 +281,7 @@ def cluster_group(a, db):
             ch = challenge(board, player)
             if i == 0 and salt == 0:  # a long one first, for the victim to be killed in
                 rig_challenge(db, ch["challenge"], seed=SEED)
-                replay = make_replay(SEED, script(GAMES[2][0]), GAMES[2][1])
+                replay = make_replay(SEED, script(GAMES[2][0]), GAMES[2][1], comment="held back")
             else:
                 rig_challenge(db, ch["challenge"])
                 replay = title_replay(ch["seed"], passes=100 + (i * 7 + salt) % 200, salt=salt * 1000 + i)
@@ -343,10 +359,13 @@ def crash_group(a, db):
         t.join()
     print("killed the server after %d acknowledged runs" % len(acked))
     # SIGTERM: a request in progress is answered, the run being verified goes back to the queue.
-    board = Board(a, db, a.work, "crash-serve-term.log", extra=["--verifiers", "1", "--rate-address", "100000"])
+    held = held_back_game(a)
+    long_replay = make_replay(SEED, script(GAMES[2][0]), GAMES[2][1], comment="held back")
+    board = Board(a, db, a.work, "crash-serve-term.log", extra=["--verifiers", "1", "--rate-address", "100000"],
+                  game=held)
     ch = challenge(board, player)
     rig_challenge(db, ch["challenge"], seed=SEED)
-    status, body, text, _ = submit(board, player, ch["challenge"], make_replay(SEED, script(GAMES[2][0]), GAMES[2][1]))
+    status, body, text, _ = submit(board, player, ch["challenge"], long_replay)
     check(status == 202, "a long run: " + text)
     long_run = body["run"]
     wait_for("the long run to be claimed",
@@ -378,7 +397,7 @@ def crash_group(a, db):
     row = db.sql("SELECT status, claim, attempts FROM runs WHERE id = ?", long_run)[0]
     check(row[0] == "pending" and row[1] in (None, "") and int(row[2]) == 0,
           "the run being verified went back to the queue: %r" % (row,))
-    acked[long_run] = make_replay(SEED, script(GAMES[2][0]), GAMES[2][1])
+    acked[long_run] = long_replay
 
     board = Board(a, db, a.work, "crash-serve-2.log", extra=["--verifiers", "3", "--rate-address", "100000"])
     for run_id, replay in acked.items():

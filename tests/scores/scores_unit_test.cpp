@@ -117,14 +117,23 @@ TEST(ScoresOutcome, LinesFormat) {
         int cleared;
         long passes;
     } cases[] = {
-        {{"game 1 cleared 2 passes 900", "game 2 cleared 2 passes 800", "verified"}, true, true, 2, 800},
-        {{"game 1 cleared 0 passes 0", "verified"}, true, true, 0, 0},
-        {{"refused the replay's game version is 0.9"}, true, false, 0, 0},
-        {{"game 2 cleared 1 passes 5"}, false, false, 0, 0},  // games counted from 1, in order
-        {{"game 1 cleared 4 passes 5"}, false, false, 0, 0},  // at most three missions
-        {{"game 1 cleared 1 passes 0"}, false, false, 0, 0},  // a clear takes a pass
-        {{"verified", "game 1 cleared 1 passes 9"}, false, false, 0, 0},
-        {{"game 1 cleared 1 passes 9"}, true, false, 0, 0},  // no verdict
+        {{"game 1 cleared 2 passes 900 clears 400,900 ended result",
+          "game 2 cleared 2 passes 800 clears 300,800 ended result", "end passes 9000 games 2"},
+         true,
+         true,
+         2,
+         800},
+        {{"game 1 cleared 0 passes 0 clears - ended title", "end passes 700 games 1"}, true, true, 0, 0},
+        {{"end passes 300 games 0"}, true, true, 0, 0},  // a session that never played
+        {{"game 2 cleared 1 passes 5 clears 5 ended result"}, false, false, 0, 0},  // games from 1, in order
+        {{"game 1 cleared 4 passes 5 clears 1,2,3,5 ended result"}, false, false, 0, 0},  // three at most
+        {{"game 1 cleared 1 passes 0 clears 0 ended result"}, false, false, 0, 0},  // a clear takes a pass
+        {{"game 1 cleared 1 passes 9 clears - ended result"}, false, false, 0, 0},  // a clear is named
+        {{"game 1 cleared 1 passes 9 clears 9 ended lost"}, false, false, 0, 0},    // an end it has not
+        {{"game 1 cleared 0 passes 0 clears - ended title", "end passes 700 games 2"}, false, false, 0, 0},
+        {{"end passes 9 games 0", "game 1 cleared 1 passes 9 clears 9 ended result"}, false, false, 0, 0},
+        {{"game 1 cleared 1 passes 9 clears 9 ended running"}, true, false, 0, 0},  // no end line
+        {{"game 1 cleared 2 passes 900"}, false, false, 0, 0},  // the short form is not the game's
         {{"hello"}, false, false, 0, 0},
     };
     for (const Case& c : cases) {

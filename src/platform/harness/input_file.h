@@ -14,15 +14,16 @@ struct InputFile {
     std::string error;  // "cannot read FILE: why", or "FILE:LINE: what is wrong"
     bool replay = false;
     bool salvaged = false;
-    std::string game;  // the version of the game that recorded a replay ("" when it does not say)  // a replay without its end line, taken up to its last whole pass
+    std::string game;  // the version of the game that recorded a replay ("" when it does not say)  // a
+                       // replay without its end line, taken up to its last whole pass
     std::vector<ScriptCommand> commands;
     unsigned seed = 0;  // a replay's own seed and length
     long passes = 0;
 };
 
-// Reads the file at `path` ("-": standard input; within kScriptFileCap, a regular file or a pipe): a replay when its first
-// line says so or `replayOnly` insists on one, else an input script. `salvage`: a replay cut short
-// (no end line) plays up to its last whole pass.
+// Reads the file at `path` ("-": standard input; within kScriptFileCap, a regular file or a pipe): a replay
+// when its first line says so or `replayOnly` insists on one, else an input script. `salvage`: a replay cut
+// short (no end line) plays up to its last whole pass.
 InputFile ReadInputFile(const std::string& path, bool replayOnly, bool salvage = false);
 
 }  // namespace platform::detail
