@@ -1,10 +1,13 @@
 #include "platform/core/replay_recorder.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "platform/core/core_parts.h"
 #include "platform/harness/bounded_file.h"
+#include "platform/harness/file_names.h"
 #include "platform/harness/replay.h"
 
 namespace platform::detail {
@@ -131,7 +134,11 @@ void RecorderDiscard() {
     Recorder& rec = Rec();
     if (rec.file == nullptr) return;
     std::fclose(rec.file);
-    std::remove(rec.path.c_str());
+    // Only a file of the recording's own goes: a name that is a device (--record /dev/full) or a pipe
+    // stays what it was, and as root removing it would take it from everyone.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(FilePath(rec.path), error)))
+        std::remove(rec.path.c_str());
     rec = Recorder{};
 }
 
