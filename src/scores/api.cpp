@@ -334,21 +334,34 @@ Response Api::Players(const Request& r, Store& store) {
     return Json(201, "{\"name\": " + Quote(name->shown) + ", \"key\": " + Quote(key) + "}");
 }
 
-Response Api::Challenges(const Request& r, Store& store) {
-    const std::int64_t now = NowMs();
+// What a player's call passes first: the address's rate, a JSON object, the player's name and key,
+// the player's rate. The refusal, or nothing with `body` and `player` filled in.
+std::optional<Response> Api::AdmitPlayer(const Request& r, Store& store, std::int64_t now,
+                                         std::optional<json::Object>* body,
+                                         std::optional<PlayerRow>* player) {
     if (!byAddress_.Allow(r.address, now)) {
         metrics_.limited += 1;
         return Error(429, "too many requests from this address: try again in a minute");
     }
     std::string why;
-    const auto body = json::ParseObject(r.body, &why);
-    if (!body) return Error(400, why);
-    const Auth auth = Authenticate(*body, store);
+    *body = json::ParseObject(r.body, &why);
+    if (!*body) return Error(400, why);
+    Auth auth = Authenticate(**body, store);
     if (!auth.player) return auth.refusal;
     if (!byPlayer_.Allow(std::to_string(auth.player->id), now)) {
         metrics_.limited += 1;
         return Error(429, "too many requests for this player: try again in a minute");
     }
+    *player = std::move(auth.player);
+    return std::nullopt;
+}
+
+Response Api::Challenges(const Request& r, Store& store) {
+    const std::int64_t now = NowMs();
+    std::optional<json::Object> body;
+    std::optional<PlayerRow> player;
+    if (auto refused = AdmitPlayer(r, store, now, &body, &player)) return *refused;
+    const Auth auth{player, {}};
     const std::string token = RandomToken(32);
     const std::uint32_t seed = RandomSeed();
     const std::int64_t expires = now + std::int64_t{config_.challengeHours} * 3600000;
@@ -359,19 +372,10 @@ Response Api::Challenges(const Request& r, Store& store) {
 
 Response Api::Runs(const Request& r, Store& store) {
     const std::int64_t now = NowMs();
-    if (!byAddress_.Allow(r.address, now)) {
-        metrics_.limited += 1;
-        return Error(429, "too many requests from this address: try again in a minute");
-    }
-    std::string why;
-    const auto body = json::ParseObject(r.body, &why);
-    if (!body) return Error(400, why);
-    const Auth auth = Authenticate(*body, store);
-    if (!auth.player) return auth.refusal;
-    if (!byPlayer_.Allow(std::to_string(auth.player->id), now)) {
-        metrics_.limited += 1;
-        return Error(429, "too many requests for this player: try again in a minute");
-    }
+    std::optional<json::Object> body;
+    std::optional<PlayerRow> player;
+    if (auto refused = AdmitPlayer(r, store, now, &body, &player)) return *refused;
+    const Auth auth{player, {}};
     const auto challenge = body->strings.find("challenge");
     const auto replay = body->strings.find("replay");
     if (challenge == body->strings.end()) return Error(400, "challenge is needed (a string)");

@@ -6,10 +6,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "scores/json.h"
 #include "scores/store.h"
 
 namespace scores {
@@ -82,6 +84,8 @@ class Api {
     std::shared_ptr<const BoardView> Board(Store& store);
 
     Response Players(const Request& r, Store& store);
+    std::optional<Response> AdmitPlayer(const Request& r, Store& store, std::int64_t now,
+                                        std::optional<json::Object>* body, std::optional<PlayerRow>* player);
     Response Challenges(const Request& r, Store& store);
     Response Runs(const Request& r, Store& store);
     Response RunJson(Store& store, const RunRow& run);
