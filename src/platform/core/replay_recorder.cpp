@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 
 #include "platform/core/core_parts.h"
 #include "platform/harness/bounded_file.h"
