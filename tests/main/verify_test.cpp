@@ -4,6 +4,7 @@
 #include "main/verify.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -77,7 +78,8 @@ TEST(Verify, SeesEachClearAtItsPassWithAndWithoutDrawing) {
          "game 1 cleared 2 passes 900 clears 400,900 ended running\nend passes 5000 games 1\n"},
         {"none", {}, 200, "game 1 cleared 0 passes 0 clears - ended running\nend passes 200 games 1\n"},
     };
-    const std::string dir = ::testing::TempDir();
+    // The process's own names: the suite runs in several builds at once (CI's steps side by side).
+    const std::string dir = ::testing::TempDir() + "pelmark-verify-" + std::to_string(::getpid()) + "-";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string texts[2], traces[2];

@@ -2,6 +2,7 @@
 // starts over at the very frames the decoded movie of the same file does, for the game's own movies
 // and for small files with every kind of delay; it opens exactly when the decoded one opens.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -53,7 +54,8 @@ TEST(GifTiming, TheGamesOwnMoviesKeepTheirTiming) {
 }
 
 TEST(GifTiming, EveryKindOfDelayKeepsItsTiming) {
-    const std::string dir = ::testing::TempDir();
+    // The process's own names: the suite runs in several builds at once (CI's steps side by side).
+    const std::string dir = ::testing::TempDir() + "pelmark-gif-timing-" + std::to_string(::getpid()) + "-";
     const struct {
         const char* name;
         std::vector<int> delays;  // -1: no control block
