@@ -26,9 +26,9 @@ EM_JS(int, PelmarkPresentAsked, (), {
     } catch (e) {
         return 0;
     }
-    if (asked == = null || asked == = '') return 0;
-    if (asked == = 'webgl') return 1;
-    if (asked == = 'canvas') return 2;
+    if (asked === null || asked === '') return 0;
+    if (asked === 'webgl') return 1;
+    if (asked === 'canvas') return 2;
     console.warn('pelmark: present=' + asked + ' is not webgl or canvas; using the default');
     return 0;
 });
@@ -40,19 +40,12 @@ EM_JS(void, PelmarkPutFrame, (const void* rgba, int width, int height), {
     var canvas = Module['canvas'];
     var page = Module['pelmarkPage'];
     var memory = HEAPU8.buffer;
-    if (!page || page.canvas != = canvas || page.width != = width || page.height != = height || page.rgba !=
-        = rgba || page.memory != = memory) {
-        var ctx = page&& page.canvas == = canvas ? page.ctx : canvas.getContext('2d', {alpha : false});
+    if (!page || page.canvas !== canvas || page.width !== width || page.height !== height || page.rgba !== rgba ||
+        page.memory !== memory) {
+        var ctx = page && page.canvas === canvas ? page.ctx : canvas.getContext('2d', {alpha: false});
         var image = new ImageData(new Uint8ClampedArray(memory, rgba, width * height * 4), width, height);
-        page = Module['pelmarkPage'] = {
-            canvas : canvas,
-            ctx : ctx,
-            image : image,
-            width : width,
-            height : height,
-            rgba : rgba,
-            memory : memory
-        };
+        page = Module['pelmarkPage'] = {canvas: canvas, ctx: ctx, image: image, width: width, height: height,
+                                        rgba: rgba, memory: memory};
     }
     page.ctx.putImageData(page.image, 0, 0);
 });
@@ -66,9 +59,7 @@ std::vector<std::uint32_t> pageFrame;
 
 namespace platform::web {
 
-bool PagePresentsFrames() {
-    return PelmarkPresentAsked() != 1;
-}
+bool PagePresentsFrames() { return PelmarkPresentAsked() != 1; }
 
 void PresentFrame(const void* pixels, int width, int height) {
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
