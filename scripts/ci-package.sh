@@ -85,7 +85,9 @@ $APT purge pelmark-scores pelmark pelmark-data >/dev/null
 # Every file is gone; a folder may stay only while another package owns it or something else is in it.
 LEFT=0
 while IFS= read -r path; do
-  if [ -L "$path" ] || [ -f "$path" ]; then
+  # (A link to a folder is a folder here: /lib is one on a merged-/usr system, and the service's
+  # /lib/systemd/system/ lies under it.)
+  if { [ -L "$path" ] && [ ! -d "$path" ]; } || { [ -f "$path" ] && [ ! -L "$path" ]; }; then
     echo "left behind: $path"
     LEFT=1
   elif [ -d "$path" ] && [ -z "$(ls -A "$path")" ] && ! dpkg -S "$path" >/dev/null 2>&1; then
