@@ -240,8 +240,14 @@ Picture MarginPicture(std::mt19937& random) {
 TEST(RasterBlit, SkippingSpansChangesNothing) {
     std::mt19937 random(7);
     const Picture picture = MarginPicture(random);
+    // Neither the spans nor the runs: every pixel of the rectangle through the blend.
     PixelView everyPixel = picture.View();
     everyPixel.rows = nullptr;
+    everyPixel.runs = nullptr;
+    everyPixel.firstRun = nullptr;
+    PixelView spansOnly = picture.View();
+    spansOnly.runs = nullptr;
+    spansOnly.firstRun = nullptr;
     std::vector<std::uint32_t> noise(64);
     for (std::uint32_t& p : noise) p = 0xFF000000u | (random() & 0xFFFFFFu);
     Canvas ground(8, 8);
@@ -251,7 +257,7 @@ TEST(RasterBlit, SkippingSpansChangesNothing) {
             for (int y : {-2, 0, 3}) {
                 SCOPED_TRACE(testing::Message() << "factor " << factor << " at " << x << "," << y);
                 Canvas spans = ground, whole = ground, single = ground;
-                spans.Blit(picture.View(), {0, 0, 7, 6}, x, y, factor, true);
+                spans.Blit(spansOnly, {0, 0, 7, 6}, x, y, factor, true);
                 whole.Blit(everyPixel, {0, 0, 7, 6}, x, y, factor, true);
                 for (int sy = 0; sy < 6; ++sy)
                     for (int sx = 0; sx < 7; ++sx)
@@ -260,7 +266,7 @@ TEST(RasterBlit, SkippingSpansChangesNothing) {
                 EXPECT_TRUE(SameCanvas(spans, single));
 
                 Canvas scaledSpans = ground, scaledWhole = ground;
-                scaledSpans.BlitScaled(picture.View(), {0, 0, 7, 6}, {x, y, 11, 9}, factor, true);
+                scaledSpans.BlitScaled(spansOnly, {0, 0, 7, 6}, {x, y, 11, 9}, factor, true);
                 scaledWhole.BlitScaled(everyPixel, {0, 0, 7, 6}, {x, y, 11, 9}, factor, true);
                 EXPECT_TRUE(SameCanvas(scaledSpans, scaledWhole));
             }

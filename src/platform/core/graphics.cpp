@@ -10,6 +10,7 @@
 #include "platform/core/image_table.h"
 #include "platform/core/movie_ahead.h"
 #include "platform/core/picture_file.h"
+#include "platform/raster/blend_rows.h"
 #include "platform/raster/resample.h"
 
 namespace platform {
@@ -93,15 +94,26 @@ Handle LoadMovieImage(const char* file) {
     return Images().Add(std::move(image));
 }
 
-// The pixels an image draws from: its sheet's picture, or a movie's current picture.
+// Whether the movie's picture on show is solid throughout, found out once for each picture.
+bool MovieSolid(Image& image) {
+    const std::uint64_t version = image.movie->PictureVersion();
+    if (!image.solidKnown || image.solidVersion != version) {
+        image.solid =
+            raster::AllSolid(image.movie->Pixels(), static_cast<std::size_t>(image.movie->Width()) *
+                                                        static_cast<std::size_t>(image.movie->Height()));
+        image.solidKnown = true;
+        image.solidVersion = version;
+    }
+    return image.solid;
+}
+
+// The pixels an image draws from: its sheet's picture, or a movie's current picture (solid ones,
+// as the game's are, are then copied whole rather than mixed or copied pixel by pixel).
 raster::PixelView ViewOf(Image& image) {
     if (image.movie) {
-        return {image.movie->Pixels(),
-                image.movie->Width(),
-                image.movie->Height(),
-                image.movie->Width(),
-                nullptr,
-                false};
+        return {
+            image.movie->Pixels(), image.movie->Width(), image.movie->Height(), image.movie->Width(), nullptr,
+            MovieSolid(image)};
     }
     const raster::Picture* picture = image.sheet->picture ? image.sheet->picture->Get() : nullptr;
     return picture != nullptr ? picture->View() : raster::PixelView{};
@@ -184,7 +196,8 @@ void DrawImage(int x, int y, Handle handle, bool transparent) {
     if (canvas == nullptr || image == nullptr) return;
     TraceDraw(*image, "corner", x, y, 1.0);
     if (detail::RulesOnly()) return;
-    canvas->Blit(ViewOf(*image), image->source, x, y, detail::CurrentAlpha(), Mixes(transparent));
+    const bool mix = Mixes(transparent);
+    canvas->Blit(ViewOf(*image), image->source, x, y, detail::CurrentAlpha(), mix);
 }
 
 void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, bool transparent,
@@ -197,10 +210,10 @@ void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, b
     // A scale that is not a finite, sane number (a drop showing 0 asks for an infinite one) draws
     // nothing rather than a picture the size of the universe.
     if (!std::isfinite(scale) || std::abs(scale) > 1000.0 || !std::isfinite(angle)) return;
+    const bool mix = Mixes(transparent);
     const raster::PixelView view = ViewOf(*image);
     const double w = image->source.w * scale, h = image->source.h * scale;
     const int alpha = detail::CurrentAlpha();
-    const bool mix = Mixes(transparent);
     if (angle != 0.0 || flipped || scale < 0) {
         canvas->BlitRotated(view, image->source, x, y, w, h, angle, flipped, alpha, mix);
         return;

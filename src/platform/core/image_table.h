@@ -31,6 +31,10 @@ struct Image {
     raster::IntRect source{};
     int tile = -1;  // index within its file, -1 for a whole image
     std::unique_ptr<movie::GifMovie> movie;
+    // Whether the movie's picture of version `solidVersion` has alpha 255 throughout, once asked.
+    bool solidKnown = false;
+    bool solid = false;
+    std::uint64_t solidVersion = 0;
 };
 
 HandleTable<Image>& Images();

@@ -19,6 +19,21 @@ inline void BlendPixel(std::uint32_t& d, std::uint32_t s, std::uint32_t mod256) 
     d = a256 == 256 ? (s | kOpaque) : MixPixel(d, s, a256);
 }
 
+// The runs of source row `in` cut to its columns [lo, hi), onto `out` (where column lo lands): solid
+// runs copied where the factor is full, everything else blended.
+void BlendRuns(std::uint32_t* out, const std::uint32_t* in, const Run* run, const Run* last, int lo, int hi,
+               std::uint32_t mod256) {
+    for (; run != last && run->begin < hi; ++run) {
+        const int begin = std::max(run->begin, lo), end = std::min(run->end, hi);
+        if (begin >= end) continue;
+        if (run->solid && mod256 == 256) {
+            CopyRowOpaque(out + (begin - lo), in + begin, end - begin);
+        } else {
+            BlendRow(out + (begin - lo), in + begin, end - begin, mod256);
+        }
+    }
+}
+
 // Clips `from` to the source picture; false when nothing is left.
 bool ClipSource(const PixelView& src, IntRect& from) {
     if (src.pixels == nullptr) return false;
@@ -37,7 +52,14 @@ Canvas::Canvas(int width, int height)
       pixels_(static_cast<std::size_t>(width_) * height_, kOpaque) {}
 
 void Canvas::Clear(std::uint32_t colour) {
-    std::fill(pixels_.begin(), pixels_.end(), colour | kOpaque);
+    clearDue_ = true;
+    clearColour_ = colour | kOpaque;
+}
+
+void Canvas::Settle() const {
+    if (!clearDue_) return;
+    clearDue_ = false;
+    std::fill(pixels_.begin(), pixels_.end(), clearColour_);
 }
 
 void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, bool blend) {
@@ -55,10 +77,23 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
     const int sx = from.x + (left - x);
     const std::uint32_t mod256 = WidenAlpha(static_cast<std::uint32_t>(alpha));
     const bool copy = !blend || (src.opaque && alpha == 255);
+    // A copy writes every pixel it covers: over the whole canvas, a clear still due is moot.
+    if (copy && left == 0 && top == 0 && right == width_ && bottom == height_) clearDue_ = false;
+    // Whole rows of a solid picture as wide as the canvas are one block of memory on both sides.
+    if (copy && src.opaque && sx == 0 && right - left == width_ && src.stride == width_) {
+        std::memcpy(Row(top), src.pixels + static_cast<std::size_t>(from.y + (top - y)) * src.stride,
+                    static_cast<std::size_t>(bottom - top) * width_ * sizeof(std::uint32_t));
+        return;
+    }
     for (int dy = top; dy < bottom; ++dy) {
         const int sy = from.y + (dy - y);
         const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sy) * src.stride;
         std::uint32_t* d = Row(dy);
+        if (!copy && src.firstRun != nullptr) {
+            BlendRuns(d + left, s, src.runs + src.firstRun[sy], src.runs + src.firstRun[sy + 1], sx,
+                      sx + (right - left), mod256);
+            continue;
+        }
         int begin = sx, end = sx + (right - left);
         if (!copy && src.rows != nullptr) {
             begin = std::max(begin, src.rows[sy].begin);

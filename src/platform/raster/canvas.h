@@ -22,9 +22,17 @@ class Canvas {
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::uint32_t Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    const std::uint32_t* Pixels() const {
+        Settle();
+        return pixels_.data();
+    }
+    std::uint32_t Pixel(int x, int y) const {
+        Settle();
+        return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    }
 
+    // Every pixel in one colour. Done only when the canvas is next drawn on or read, and not at all
+    // when the next drawing copies a picture over the whole of it (a scene's background).
     void Clear(std::uint32_t colour);
 
     // `from` (a part of `src`) with its top left at (x, y), one to one.
@@ -45,11 +53,19 @@ class Canvas {
 
   private:
     void FillRow(int y, int x0, int x1, std::uint32_t colour, int alpha);
-    std::uint32_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    // Every change goes through here, so a clear still due is done first.
+    std::uint32_t* Row(int y) {
+        Settle();
+        return pixels_.data() + static_cast<std::size_t>(y) * width_;
+    }
+    void Settle() const;
 
     int width_;
     int height_;
-    std::vector<std::uint32_t> pixels_;
+    // Reading the pixels does a clear still due: the clear is part of what they are.
+    mutable std::vector<std::uint32_t> pixels_;
+    mutable bool clearDue_ = false;
+    std::uint32_t clearColour_ = 0;
 };
 
 }  // namespace platform::raster

@@ -13,6 +13,16 @@ struct Span {
     int end = 0;
 };
 
+// A stretch of a row that draws one way: every pixel solid (a plain copy draws it at full alpha), or
+// mixed (some pixels partly or wholly see-through: blended). The wide see-through stretches between
+// runs are no run at all; narrow ones, and short solid stretches, are kept inside mixed runs, where
+// blending them costs less than starting another run.
+struct Run {
+    int begin = 0;
+    int end = 0;
+    bool solid = false;
+};
+
 struct PixelView {
     const std::uint32_t* pixels = nullptr;
     int width = 0;
@@ -20,6 +30,10 @@ struct PixelView {
     int stride = 0;              // pixels from one row to the next
     const Span* rows = nullptr;  // the visible span of every row, or nullptr: every pixel may show
     bool opaque = false;         // every pixel has alpha 255
+    // Every row's runs, left to right within its span: row y's are runs[firstRun[y]] up to
+    // runs[firstRun[y + 1]]. nullptr (both): the whole span is drawn as mixed.
+    const Run* runs = nullptr;
+    const int* firstRun = nullptr;
 };
 
 class Picture {
@@ -32,8 +46,14 @@ class Picture {
     int Height() const { return height_; }
     bool Opaque() const { return opaque_; }
     const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::size_t Bytes() const { return pixels_.size() * sizeof(std::uint32_t) + rows_.size() * sizeof(Span); }
-    PixelView View() const { return {pixels_.data(), width_, height_, width_, rows_.data(), opaque_}; }
+    std::size_t Bytes() const {
+        return pixels_.size() * sizeof(std::uint32_t) + rows_.size() * sizeof(Span) +
+               runs_.size() * sizeof(Run) + firstRun_.size() * sizeof(int);
+    }
+    PixelView View() const {
+        return {pixels_.data(), width_,  height_,      width_,
+                rows_.data(),   opaque_, runs_.data(), firstRun_.data()};
+    }
 
   private:
     int width_ = 0;
@@ -41,6 +61,8 @@ class Picture {
     bool opaque_ = false;
     std::vector<std::uint32_t> pixels_;
     std::vector<Span> rows_;
+    std::vector<Run> runs_;
+    std::vector<int> firstRun_;  // height + 1 entries
 };
 
 }  // namespace platform::raster

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ports/web/web_platform.h"
+#include "platform/raster/blend_rows.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ EM_JS(void, PelmarkPutFrame, (const void* rgba, int width, int height), {
 });
 
 // The frame in the canvas' byte order, opaque. The loop is the page's part of every pass: in
-// WebAssembly (with SIMD, four pixels an instruction) rather than in JavaScript, which took a
-// pixel at a time.
+// WebAssembly (with SIMD, four pixels a shuffle) rather than in JavaScript, which took a pixel at a
+// time.
 std::vector<std::uint32_t> pageFrame;
 
 }  // namespace
@@ -63,14 +64,9 @@ bool PagePresentsFrames() { return PelmarkPresentAsked() != 1; }
 void PresentFrame(const void* pixels, int width, int height) {
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (pageFrame.size() != n) pageFrame.assign(n, 0);
-    const std::uint32_t* in = static_cast<const std::uint32_t*>(pixels);
-    std::uint32_t* out = pageFrame.data();
     // 0xAARRGGBB words to the bytes R, G, B, A (little-endian 0xFFBBGGRR).
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t v = in[i];
-        out[i] = 0xFF000000u | (v & 0xFF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-    }
-    PelmarkPutFrame(out, width, height);
+    raster::ToCanvasBytes(pageFrame.data(), static_cast<const std::uint32_t*>(pixels), n);
+    PelmarkPutFrame(pageFrame.data(), width, height);
 }
 
 }  // namespace platform::web
