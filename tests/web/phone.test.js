@@ -100,8 +100,11 @@ test('every key a player uses, by touch: the sound room opened, walked, played a
     keyEvents.includes('keydown s 83 made') && keyEvents.includes('keyup s 83 made'), keyEvents.join(', '));
   await h.waitPasses(page, 30);
   const marker0 = h.markerRow(await h.roomMarker(page));
+  // A pass between taps: two taps inside one pass are one press to the game, as a quick player's are.
   await h.touchKey(page, 'ArrowDown');
+  await h.waitPasses(page, 3);
   await h.touchKey(page, 'ArrowDown');
+  await h.waitPasses(page, 3);
   await h.touchKey(page, 'ArrowUp');
   await h.waitPasses(page, 4);
   const marker1 = h.markerRow(await h.roomMarker(page));
