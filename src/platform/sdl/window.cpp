@@ -58,7 +58,11 @@ std::string OpenWindow(const WindowSettings& settings, bool headless) {
     int windowH = settings.windowH;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect usable;
-    if (!headless && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // (In a browser the "display" is the page's window and the canvas keeps the game's own size: the
+    // page scales it.)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool inPage = driver != nullptr && std::string(driver) == "emscripten";
+    if (!headless && !inPage && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         // A remembered size larger than the display (another display's, or a damaged file) would
         // only cost memory: a window at most as large as the display.
         windowW = std::min(windowW, usable.w);
