@@ -5,15 +5,11 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "platform/audio/background_decoder.h"
-#include "platform/audio/mixer.h"
-#include "platform/audio/silent_sink.h"
 #include "platform/core/port.h"
 
 namespace platform::detail {
@@ -57,23 +53,8 @@ std::string_view DoubleText(double value, char* buf, std::size_t size) {
     return std::string_view(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0);
 }
 
-// ---- sound (core/port.h): threads, and no card that plays at once ----
-
-audio::Mixer::Streaming CardStreaming() {
-    return audio::Mixer::Streaming::Worker;
-}
-
-std::unique_ptr<audio::BackgroundDecoder> StartBackgroundDecoder() {
-    return std::make_unique<audio::BackgroundDecoder>();
-}
-
-std::unique_ptr<audio::SilentSink> StartSilentSink(audio::Mixer& mixer) {
-    return std::make_unique<audio::SilentSink>(mixer);
-}
-
-bool FramesKeepSoundTime(bool) {
-    return false;
-}
+// ---- sound (core/port.h): the desktop's, threads and no card that plays at once
+// (ports/shared/desktop/sound_system.cpp, in this platform's list) ----
 
 // ---- the calendar (core/port.h) ----
 
