@@ -1,6 +1,6 @@
 #include "scores/json.h"
 
-#include <cstdio>
+#include "platform/harness/json_text.h"
 
 namespace scores::json {
 namespace {
@@ -238,35 +238,9 @@ std::optional<Object> ParseObject(std::string_view text, std::string* error) {
 }
 
 std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                    out += buf;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    platform::AppendJsonString(out, text);
+    return out;
 }
 
 }  // namespace scores::json

@@ -12,6 +12,7 @@
 
 #include "platform/core/core_parts.h"
 #include "platform/core/port.h"
+#include "platform/harness/json_text.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -36,39 +37,6 @@ void WriteFailed(const char* what) {
     if (s.failed) return;
     s.failed = true;
     std::fprintf(stderr, "pelmark: %s the trace file %s: %s\n", what, s.path.c_str(), std::strerror(errno));
-}
-
-void AppendEscaped(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
 }
 
 }  // namespace
@@ -97,7 +65,7 @@ bool OpEnabled(std::string_view op) {
 Event::Event(std::string_view op) : on_(OpEnabled(op)) {
     if (!on_) return;
     json_ = "{\"op\":";
-    AppendEscaped(json_, op);
+    AppendJsonString(json_, op);
 }
 
 Event::~Event() {
@@ -111,16 +79,16 @@ Event::~Event() {
 Event& Event::Str(std::string_view key, std::string_view value) {
     if (!on_) return *this;
     json_ += ',';
-    AppendEscaped(json_, key);
+    AppendJsonString(json_, key);
     json_ += ':';
-    AppendEscaped(json_, value);
+    AppendJsonString(json_, value);
     return *this;
 }
 
 Event& Event::Int(std::string_view key, long long value) {
     if (!on_) return *this;
     json_ += ',';
-    AppendEscaped(json_, key);
+    AppendJsonString(json_, key);
     json_ += ':';
     json_ += std::to_string(value);
     return *this;
@@ -129,7 +97,7 @@ Event& Event::Int(std::string_view key, long long value) {
 Event& Event::Num(std::string_view key, double value) {
     if (!on_) return *this;
     json_ += ',';
-    AppendEscaped(json_, key);
+    AppendJsonString(json_, key);
     json_ += ':';
     if (!std::isfinite(value)) {
         json_ += "null";  // JSON has no infinities
@@ -153,7 +121,7 @@ void EndPass(const char* sceneClass) {
     s.lastEndedPass = frame;
     if (s.file == nullptr) return;
     std::string line = "{\"frame\":" + std::to_string(frame) + ",\"scene\":";
-    AppendEscaped(line, sceneClass ? sceneClass : "");
+    AppendJsonString(line, sceneClass ? sceneClass : "");
     line += ",\"events\":[";
     line += s.events;
     line += "]}\n";
