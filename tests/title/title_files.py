@@ -29,7 +29,8 @@ def run(args, data, script, frames, trace, strace_log=None):
         cmd += ["--input", os.path.join(args.scripts, script)]
     env = None
     if strace_log:
-        cmd = ["strace", "-f", "-qq", "-o", strace_log, "-e", "trace=%file"] + cmd
+        # Only the traced calls stop the program (seccomp), not its threads' every futex.
+        cmd = ["strace", "-f", "--seccomp-bpf", "-qq", "-o", strace_log, "-e", "trace=%file"] + cmd
         # The leak checker of a sanitizer build stops the program's threads with ptrace, which strace
         # already holds; the run without strace below keeps the check.
         env = dict(os.environ)
