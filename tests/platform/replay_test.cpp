@@ -225,7 +225,7 @@ TEST(Replay, AReplayGivenByItsPathPlaysWithItsOwnSeedUnlessOneIsGiven) {
     one.seedGiven = true;
     EXPECT_EQ(draws(given), draws(one)) << "a seed given wins";
 
-    const platform::detail::InputFile replay = platform::detail::ReadInputFile(replayPath, false);
+    const platform::InputFile replay = platform::ReadInputFile(replayPath, false);
     ASSERT_TRUE(replay.ok) << replay.error;
     EXPECT_TRUE(replay.replay);
     EXPECT_EQ(replay.seed, 4242u);
@@ -240,7 +240,7 @@ TEST(Replay, AReplayGivenByItsPathPlaysWithItsOwnSeedUnlessOneIsGiven) {
         {replayPath + ".missing", false, "cannot read " + replayPath + ".missing"},
     };
     for (const auto& c : refused) {
-        const platform::detail::InputFile file = platform::detail::ReadInputFile(c.path, c.replayOnly);
+        const platform::InputFile file = platform::ReadInputFile(c.path, c.replayOnly);
         EXPECT_FALSE(file.ok);
         EXPECT_EQ(file.error.rfind(c.says, 0), 0u) << file.error;
         EXPECT_TRUE(file.commands.empty());
