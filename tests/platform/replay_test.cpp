@@ -53,10 +53,10 @@ TEST(Replay, WhatIsRecordedReadsBackPassForPass) {
     const std::string text = Record(4000000000u, kSession, writer);
     const auto replay = ParseReplay(text);
     ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error << "\n" << text;
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "# pelmark replay 2 seed 4000000000 game " +
-                                                       std::string(platform::detail::GameVersion()) + "\n");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              "# pelmark replay 2 seed 4000000000 game " + std::string(platform::GameVersion()) + "\n");
     EXPECT_EQ(replay.format, 2);
-    EXPECT_EQ(replay.game, platform::detail::GameVersion());
+    EXPECT_EQ(replay.game, platform::GameVersion());
     EXPECT_EQ(replay.seed, 4000000000u);
     EXPECT_EQ(replay.passes, static_cast<long>(kSession.size()));
     ScriptedInput input(replay.commands);
