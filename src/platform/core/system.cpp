@@ -102,11 +102,13 @@ struct Starting {
     std::optional<unsigned> replaySeed;  // the replay's own, when the input script is one
 };
 
-// One part of the platform: how it starts (false, with the reason in `error`, when it cannot) and
-// what a start that failed undoes of it. A part's undo is also safe on a part that failed half way.
+// One part of the platform: how it starts (false, with the reason in `error`, when it cannot), what
+// a start that failed undoes of it (also safe on the part that failed half way) and how it stops at
+// shutdown. nullptr: nothing to do.
 struct Part {
     bool (*start)(Starting& run, std::string* error);
-    void (*undo)();  // nullptr: nothing to undo
+    void (*undo)();
+    void (*stop)();
 };
 
 bool StartBackendPart(Starting&, std::string* error) {
@@ -175,7 +177,7 @@ bool StartWindow(Starting& run, std::string* error) {
     return true;
 }
 
-void UndoWindow() {
+void StopWindow() {
     detail::CloseGameWindow();
     S().canvas.reset();
 }
@@ -198,26 +200,43 @@ bool StartSeed(Starting& run, std::string*) {
 
 bool StartInput(Starting&, std::string*) {
     detail::InputStart();
+    return true;
+}
+
+bool StartBackgroundWork(Starting&, std::string*) {
     detail::SetBackgroundThreadExitHook(detail::BackgroundThreadEnding);
     return true;
 }
 
+// Nothing is made ahead while the fonts and pictures it would fill go.
+void StopMakingAhead() {
+    detail::StopBackgroundWork();
+    ReleaseAllFonts();
+    detail::DestroyAllImages();
+    detail::ForgetPictures();
+    detail::ForgetMovies();
+    detail::ForgetSounds();
+}
+
 // The platform's parts in the order they start. A start that fails undoes, in reverse, every part
 // begun so far, the one that failed included: nothing of a failed start stays behind (not even its
-// replay file). Shutdown has an order of its own (below): what the run leaves behind is written
-// while everything is still up, and only then do the parts go.
+// replay file). At shutdown what the run leaves behind is written first, while every part is still
+// up (Shutdown: the last pictures, the replay, the settings, the trace, the WAV); that is all the
+// screenshots, the trace, the sound and the recording have to stop. Then the parts stop, the last
+// to start first.
 constexpr Part kParts[] = {
-    {StartBackendPart, detail::StopBackend},
-    {StartStopSignals, nullptr},
-    {StartScreenshots, nullptr},
-    {StartTrace, [] { detail::TraceClose(); }},
-    {StartSound, [] { detail::AudioShutdown(); }},
-    {StartScript, nullptr},
-    {StartRecording, detail::RecorderDiscard},
-    {StartMissingDataNotice, nullptr},
-    {StartWindow, UndoWindow},
-    {StartSeed, nullptr},
-    {StartInput, nullptr},
+    {StartBackendPart, detail::StopBackend, detail::StopBackend},
+    {StartStopSignals, nullptr, nullptr},
+    {StartScreenshots, nullptr, nullptr},
+    {StartTrace, [] { detail::TraceClose(); }, nullptr},
+    {StartSound, [] { detail::AudioShutdown(); }, nullptr},
+    {StartScript, nullptr, nullptr},
+    {StartRecording, detail::RecorderDiscard, nullptr},
+    {StartMissingDataNotice, nullptr, nullptr},
+    {StartWindow, StopWindow, StopWindow},
+    {StartSeed, nullptr, nullptr},
+    {StartInput, detail::InputShutdown, detail::InputShutdown},
+    {StartBackgroundWork, StopMakingAhead, StopMakingAhead},
 };
 
 // Undoes the parts from `failed` back to the first, and keeps `message` for StartError.
@@ -261,8 +280,8 @@ void ReportStartFailure(const std::string& message) {
     if (!S().headless) detail::ShowStartFailure(message);
 }
 
-// What the run leaves behind (the last pictures, the replay, the settings, the trace, the WAV) is
-// written first, while every part is still up; then the parts go, the back end last.
+// What the run leaves behind is written first, while every part is still up; then the parts stop in
+// reverse (kParts), the back end last.
 int Shutdown() {
     SystemState& s = S();
     if (!s.started) return 0;
@@ -272,17 +291,9 @@ int Shutdown() {
     detail::SaveWindowSettings();
     if (!detail::TraceClose()) written = false;
     if (!detail::AudioShutdown()) written = false;
-    // Nothing is made ahead while the fonts and pictures it would fill go.
-    detail::StopBackgroundWork();
-    ReleaseAllFonts();
-    detail::DestroyAllImages();
-    detail::ForgetPictures();
-    detail::ForgetMovies();
-    detail::ForgetSounds();
-    detail::InputShutdown();
-    detail::CloseGameWindow();
-    s.canvas.reset();
-    detail::StopBackend();
+    for (std::size_t i = std::size(kParts); i-- > 0;) {
+        if (kParts[i].stop != nullptr) kParts[i].stop();
+    }
     s.started = false;
     return written ? 0 : -1;
 }
