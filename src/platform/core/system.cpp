@@ -165,6 +165,10 @@ bool StartMissingDataNotice(Starting&, std::string*) {
             detail::MarkPicturesMissing();
         }
     }
+    return true;
+}
+
+bool StartVolume(Starting&, std::string*) {
     detail::SetMasterVolume(100);
     return true;
 }
@@ -233,6 +237,7 @@ constexpr Part kParts[] = {
     {StartScript, nullptr, nullptr},
     {StartRecording, detail::RecorderDiscard, nullptr},
     {StartMissingDataNotice, nullptr, nullptr},
+    {StartVolume, nullptr, nullptr},
     {StartWindow, StopWindow, StopWindow},
     {StartSeed, nullptr, nullptr},
     {StartInput, detail::InputShutdown, detail::InputShutdown},
