@@ -37,11 +37,11 @@ int Verify(HeadlessRun& run) {
         return 2;
     }
     // Another version of the game may play the same input another way.
-    if (!run.replayGame.empty() && run.replayGame != platform::detail::GameVersion()) {
+    if (!run.replayGame.empty() && run.replayGame != platform::GameVersion()) {
         std::fprintf(
             stderr,
             "pelmark-headless: cannot verify: the replay was recorded by pelmark %s, this is pelmark %s\n",
-            run.replayGame.c_str(), platform::detail::GameVersion());
+            run.replayGame.c_str(), platform::GameVersion());
         return 1;
     }
     run.options.rulesOnly = true;

@@ -339,8 +339,7 @@ bool ReadInputFile(HeadlessRun& run, std::string* error) {
     const std::string& path = run.options.inputScript;
     if (path.empty()) return true;
     // --replay insists on a replay; --input takes a replay or a plain script.
-    platform::detail::InputFile file =
-        platform::detail::ReadInputFile(path, !run.replayFile.empty(), run.salvage);
+    platform::InputFile file = platform::ReadInputFile(path, !run.replayFile.empty(), run.salvage);
     if (!file.ok) {
         *error = file.error;
         return false;

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "main/frame_loop.h"
 #include "platform/harness/start_options.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ class VirtualPads : public ::testing::Test {
             dlopen(lib, RTLD_NOW | RTLD_NODELETE);
         }
 #endif
-        // The real game's platform (not headless), on whatever video driver the test run names.
-        platform::SetStartOptions({});
         // The offscreen window never has the focus, and SDL drops pad presses of unfocused programs.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        ASSERT_EQ(platform::Start(), 0) << platform::StartError();
+        // The real game's platform, started as the game starts it, on whatever video driver the test
+        // run names: only a platform that is not headless reads the devices, so not the pass driver's.
+        ASSERT_TRUE(StartPlatform(platform::StartOptions{})) << platform::StartError();
     }
     void TearDown() override {
         for (SDL_Joystick* j : opened) SDL_JoystickClose(j);
@@ -33,6 +34,7 @@ class VirtualPads : public ::testing::Test {
             if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
         }
         platform::Shutdown();
+        platform::SetStartOptions({});
     }
     SDL_Joystick* Attach() {
         const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 40, 1);

@@ -53,10 +53,10 @@ TEST(Replay, WhatIsRecordedReadsBackPassForPass) {
     const std::string text = Record(4000000000u, kSession, writer);
     const auto replay = ParseReplay(text);
     ASSERT_TRUE(replay.ok) << replay.errorLine << ": " << replay.error << "\n" << text;
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "# pelmark replay 2 seed 4000000000 game " +
-                                                       std::string(platform::detail::GameVersion()) + "\n");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              "# pelmark replay 2 seed 4000000000 game " + std::string(platform::GameVersion()) + "\n");
     EXPECT_EQ(replay.format, 2);
-    EXPECT_EQ(replay.game, platform::detail::GameVersion());
+    EXPECT_EQ(replay.game, platform::GameVersion());
     EXPECT_EQ(replay.seed, 4000000000u);
     EXPECT_EQ(replay.passes, static_cast<long>(kSession.size()));
     ScriptedInput input(replay.commands);
@@ -225,7 +225,7 @@ TEST(Replay, AReplayGivenByItsPathPlaysWithItsOwnSeedUnlessOneIsGiven) {
     one.seedGiven = true;
     EXPECT_EQ(draws(given), draws(one)) << "a seed given wins";
 
-    const platform::detail::InputFile replay = platform::detail::ReadInputFile(replayPath, false);
+    const platform::InputFile replay = platform::ReadInputFile(replayPath, false);
     ASSERT_TRUE(replay.ok) << replay.error;
     EXPECT_TRUE(replay.replay);
     EXPECT_EQ(replay.seed, 4242u);
@@ -240,7 +240,7 @@ TEST(Replay, AReplayGivenByItsPathPlaysWithItsOwnSeedUnlessOneIsGiven) {
         {replayPath + ".missing", false, "cannot read " + replayPath + ".missing"},
     };
     for (const auto& c : refused) {
-        const platform::detail::InputFile file = platform::detail::ReadInputFile(c.path, c.replayOnly);
+        const platform::InputFile file = platform::ReadInputFile(c.path, c.replayOnly);
         EXPECT_FALSE(file.ok);
         EXPECT_EQ(file.error.rfind(c.says, 0), 0u) << file.error;
         EXPECT_TRUE(file.commands.empty());

@@ -2,7 +2,7 @@
 // Sounds' headers read ahead. Loading a sound reads its file's headers now (decoding happens in the
 // background): a fraction of a millisecond for each Ogg Vorbis file, and the play scene loads a
 // dozen in the frame it starts. Once the first frame is shown, the headers of every "sound/*.ogg"
-// of the data directories are read in the background (platform/read_ahead.h); a load takes them.
+// of the data directories are read in the background (platform/core/read_ahead.h); a load takes them.
 #include <string>
 
 #include "platform/audio/vorbis_decoder.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -40,7 +41,6 @@ struct SystemState {
     long presents = 0;
     int frame = 0;
     bool exitAfterFirstPresent = false;
-    bool audioStarted = false;
     bool sceneDue = false;  // NextPassBuildsScene was called: the next PumpMessages sees to the files
     bool readAhead = false;
 };
@@ -86,7 +86,7 @@ void Poll() {
 
 // The input script or replay at `path` into the scripted input; a replay's own seed into `*replaySeed`.
 bool LoadScript(const std::string& path, std::optional<unsigned>* replaySeed, std::string* error) {
-    detail::InputFile file = detail::ReadInputFile(path, false);
+    InputFile file = ReadInputFile(path, false);
     if (!file.ok) {
         *error = file.error;
         return false;
@@ -96,16 +96,160 @@ bool LoadScript(const std::string& path, std::optional<unsigned>* replaySeed, st
     return true;
 }
 
-int FailStart(std::string message) {
+// What one part of a start hands to the next.
+struct Starting {
+    const StartOptions& options;
+    std::optional<unsigned> replaySeed;  // the replay's own, when the input script is one
+};
+
+// One part of the platform: how it starts (false, with the reason in `error`, when it cannot), what
+// a start that failed undoes of it (also safe on the part that failed half way) and how it stops at
+// shutdown. nullptr: nothing to do.
+struct Part {
+    bool (*start)(Starting& run, std::string* error);
+    void (*undo)();
+    void (*stop)();
+};
+
+bool StartBackendPart(Starting&, std::string* error) {
+    *error = detail::StartBackend(S().headless);
+    return error->empty();
+}
+
+bool StartStopSignals(Starting&, std::string*) {
+    CatchStopSignals();
+    return true;
+}
+
+bool StartScreenshots(Starting& run, std::string* error) {
+    const StartOptions& options = run.options;
+    if (options.headless && options.rulesOnly &&
+        (!options.screenshots.empty() || !options.audioOut.empty())) {
+        *error = "a run of only what the rules read draws no picture and mixes no sound";
+        return false;
+    }
+    return detail::SetScreenshots(options.screenshots, error);
+}
+
+bool StartTrace(Starting& run, std::string* error) {
+    return detail::TraceOpen(run.options.traceFile, run.options.traceOps, error);
+}
+
+bool StartSound(Starting& run, std::string* error) {
+    const bool headless = S().headless;
+    return detail::AudioStart(headless, headless ? run.options.audioOut : std::string(),
+                              run.options.soundOnFrameClock, error);
+}
+
+bool StartScript(Starting& run, std::string* error) {
+    detail::Script() = detail::ScriptedInput();
+    if (run.options.inputCommands) {
+        detail::Script() = detail::ScriptedInput(*run.options.inputCommands);
+        return true;
+    }
+    return run.options.inputScript.empty() || LoadScript(run.options.inputScript, &run.replaySeed, error);
+}
+
+bool StartRecording(Starting& run, std::string* error) {
+    return detail::RecorderOpen(run.options.recordFile, error);
+}
+
+bool StartMissingDataNotice(Starting&, std::string*) {
+    if (const std::string notice = detail::NoPicturesNotice(); !notice.empty()) {
+        // The game still runs, as it does for any file that is missing, but a player looking at a
+        // black window should know why.
+        std::fprintf(stderr, "pelmark: %s\n", notice.c_str());
+        if (!S().headless) {
+            detail::ShowMissingData(notice);
+            // After the box the window stays black: its caption keeps saying why.
+            detail::MarkPicturesMissing();
+        }
+    }
+    return true;
+}
+
+bool StartVolume(Starting&, std::string*) {
+    detail::SetMasterVolume(100);
+    return true;
+}
+
+bool StartWindow(Starting& run, std::string* error) {
     SystemState& s = S();
-    s.startError = std::move(message);
-    detail::TraceClose();
-    detail::RecorderDiscard();
-    if (s.audioStarted) detail::AudioShutdown();
-    s.audioStarted = false;
+    *error = detail::OpenGameWindow(s.headless, run.options);
+    if (!error->empty()) return false;
+    s.canvas = std::make_unique<raster::Canvas>(detail::ScreenWidth(), detail::ScreenHeight());
+    return true;
+}
+
+void StopWindow() {
     detail::CloseGameWindow();
-    s.canvas.reset();
-    detail::StopBackend();
+    S().canvas.reset();
+}
+
+bool StartSeed(Starting& run, std::string*) {
+    SystemState& s = S();
+    if (s.pacedHeadless) detail::RestartPacing();
+    // Unless one is given: a replay's own, 1 headless, else from the time.
+    unsigned seed = run.options.seed;
+    if (!run.options.seedGiven) {
+        seed = run.replaySeed ? *run.replaySeed
+               : s.headless   ? 1u
+                              : static_cast<unsigned>(std::time(nullptr)) ^
+                                  static_cast<unsigned>(Clock::now().time_since_epoch().count());
+    }
+    detail::SeedRandom(seed);
+    detail::RecorderBegin(seed);
+    return true;
+}
+
+bool StartInput(Starting&, std::string*) {
+    detail::InputStart();
+    return true;
+}
+
+bool StartBackgroundWork(Starting&, std::string*) {
+    detail::SetBackgroundThreadExitHook(detail::BackgroundThreadEnding);
+    return true;
+}
+
+// Nothing is made ahead while the fonts and pictures it would fill go.
+void StopMakingAhead() {
+    detail::StopBackgroundWork();
+    ReleaseAllFonts();
+    detail::DestroyAllImages();
+    detail::ForgetPictures();
+    detail::ForgetMovies();
+    detail::ForgetSounds();
+}
+
+// The platform's parts in the order they start. A start that fails undoes, in reverse, every part
+// begun so far, the one that failed included: nothing of a failed start stays behind (not even its
+// replay file). At shutdown what the run leaves behind is written first, while every part is still
+// up (Shutdown: the last pictures, the replay, the settings, the trace, the WAV); that is all the
+// screenshots, the trace, the sound and the recording have to stop. Then the parts stop, the last
+// to start first.
+constexpr Part kParts[] = {
+    {StartBackendPart, detail::StopBackend, detail::StopBackend},
+    {StartStopSignals, nullptr, nullptr},
+    {StartScreenshots, nullptr, nullptr},
+    {StartTrace, [] { detail::TraceClose(); }, nullptr},
+    {StartSound, [] { detail::AudioShutdown(); }, nullptr},
+    {StartScript, nullptr, nullptr},
+    {StartRecording, detail::RecorderDiscard, nullptr},
+    {StartMissingDataNotice, nullptr, nullptr},
+    {StartVolume, nullptr, nullptr},
+    {StartWindow, StopWindow, StopWindow},
+    {StartSeed, nullptr, nullptr},
+    {StartInput, detail::InputShutdown, detail::InputShutdown},
+    {StartBackgroundWork, StopMakingAhead, StopMakingAhead},
+};
+
+// Undoes the parts from `failed` back to the first, and keeps `message` for StartError.
+int FailStart(std::size_t failed, std::string message) {
+    S().startError = std::move(message);
+    for (std::size_t i = failed + 1; i-- > 0;) {
+        if (kParts[i].undo != nullptr) kParts[i].undo();
+    }
     return -1;
 }
 
@@ -114,70 +258,19 @@ int FailStart(std::string message) {
 int Start() {
     SystemState& s = S();
     if (s.started) return 0;
-    const StartOptions& options = detail::Options();
+    Starting run{detail::Options(), std::nullopt};
     detail::TuneAllocatorForLargeBlocks();
-    s.startError.clear();
-    s.headless = options.headless;
-    s.pacedHeadless = options.headless && options.paced;
-    s.closed = false;
-    s.focused = true;
-    s.presents = 0;
-    s.readAhead = false;
-    s.sceneDue = false;
-    s.frame = 0;
+    s = SystemState{};
+    s.headless = run.options.headless;
+    s.pacedHeadless = run.options.headless && run.options.paced;
     // Benchmark hook (bench/startup.cpp): the real game ends right after its first presented frame.
     const char* exitHook = std::getenv("PELMARK_EXIT_AFTER_FIRST_PRESENT");
     s.exitAfterFirstPresent = !s.headless && exitHook != nullptr && std::string(exitHook) == "1";
 
-    std::string error = detail::StartBackend(s.headless);
-    if (!error.empty()) return FailStart(error);
-    CatchStopSignals();
-    if (options.headless && options.rulesOnly && (!options.screenshots.empty() || !options.audioOut.empty()))
-        return FailStart("a run of only what the rules read draws no picture and mixes no sound");
-    if (!detail::SetScreenshots(options.screenshots, &error)) return FailStart(error);
-    if (!detail::TraceOpen(options.traceFile, options.traceOps, &error)) return FailStart(error);
-    s.audioStarted = true;
-    if (!detail::AudioStart(s.headless, s.headless ? options.audioOut : std::string(),
-                            options.soundOnFrameClock, &error)) {
-        return FailStart(error);
+    for (std::size_t i = 0; i < std::size(kParts); ++i) {
+        std::string error;
+        if (!kParts[i].start(run, &error)) return FailStart(i, std::move(error));
     }
-    detail::Script() = detail::ScriptedInput();
-    std::optional<unsigned> replaySeed;
-    if (options.inputCommands) {
-        detail::Script() = detail::ScriptedInput(*options.inputCommands);
-    } else if (!options.inputScript.empty() && !LoadScript(options.inputScript, &replaySeed, &error)) {
-        return FailStart(error);
-    }
-    if (!detail::RecorderOpen(options.recordFile, &error)) return FailStart(error);
-    if (const std::string notice = detail::NoPicturesNotice(); !notice.empty()) {
-        // The game still runs, as it does for any file that is missing, but a player looking at a
-        // black window should know why.
-        std::fprintf(stderr, "pelmark: %s\n", notice.c_str());
-        if (!s.headless) {
-            detail::ShowMissingData(notice);
-            // After the box the window stays black: its caption keeps saying why.
-            detail::MarkPicturesMissing();
-        }
-    }
-    detail::SetMasterVolume(100);
-    error = detail::OpenGameWindow(s.headless, options);
-    if (!error.empty()) return FailStart(error);
-    s.canvas = std::make_unique<raster::Canvas>(detail::ScreenWidth(), detail::ScreenHeight());
-    if (s.pacedHeadless) detail::RestartPacing();
-
-    // Unless one is given: a replay's own, 1 headless, else from the time.
-    unsigned seed = options.seed;
-    if (!options.seedGiven) {
-        seed = replaySeed   ? *replaySeed
-               : s.headless ? 1u
-                            : static_cast<unsigned>(std::time(nullptr)) ^
-                                  static_cast<unsigned>(Clock::now().time_since_epoch().count());
-    }
-    detail::SeedRandom(seed);
-    detail::RecorderBegin(seed);
-
-    detail::InputStart();
-    detail::SetBackgroundThreadExitHook(detail::BackgroundThreadEnding);
     s.started = true;
     static const bool endOnExit = std::atexit(EndOnExit) == 0;
     (void)endOnExit;
@@ -192,6 +285,8 @@ void ReportStartFailure(const std::string& message) {
     if (!S().headless) detail::ShowStartFailure(message);
 }
 
+// What the run leaves behind is written first, while every part is still up; then the parts stop in
+// reverse (kParts), the back end last.
 int Shutdown() {
     SystemState& s = S();
     if (!s.started) return 0;
@@ -201,18 +296,9 @@ int Shutdown() {
     detail::SaveWindowSettings();
     if (!detail::TraceClose()) written = false;
     if (!detail::AudioShutdown()) written = false;
-    s.audioStarted = false;
-    // Nothing is made ahead while the fonts and pictures it would fill go.
-    detail::StopBackgroundWork();
-    ReleaseAllFonts();
-    detail::DestroyAllImages();
-    detail::ForgetPictures();
-    detail::ForgetMovies();
-    detail::ForgetSounds();
-    detail::InputShutdown();
-    detail::CloseGameWindow();
-    s.canvas.reset();
-    detail::StopBackend();
+    for (std::size_t i = std::size(kParts); i-- > 0;) {
+        if (kParts[i].stop != nullptr) kParts[i].stop();
+    }
     s.started = false;
     return written ? 0 : -1;
 }

@@ -5,7 +5,13 @@
 #include "platform/harness/bounded_file.h"
 #include "platform/harness/replay.h"
 
-namespace platform::detail {
+namespace platform {
+
+using detail::LooksLikeReplay;
+using detail::ParseInputScript;
+using detail::ParseReplay;
+using detail::ReplayParse;
+using detail::ScriptParse;
 
 InputFile ReadInputFile(const std::string& path, bool replayOnly, bool salvage) {
     InputFile file;
@@ -45,4 +51,4 @@ InputFile ReadInputFile(const std::string& path, bool replayOnly, bool salvage) 
     return file;
 }
 
-}  // namespace platform::detail
+}  // namespace platform

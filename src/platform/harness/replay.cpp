@@ -84,6 +84,9 @@ ReplayParse SalvageReplay(std::string_view text, unsigned seed) {
 }
 
 }  // namespace
+}  // namespace platform::detail
+
+namespace platform {
 
 // The one version of the game, from the top-level CMakeLists.txt's project().
 #ifndef PELMARK_VERSION
@@ -92,6 +95,10 @@ ReplayParse SalvageReplay(std::string_view text, unsigned seed) {
 const char* GameVersion() {
     return PELMARK_VERSION;
 }
+
+}  // namespace platform
+
+namespace platform::detail {
 
 std::uint32_t Fnv1a(std::string_view bytes, std::uint32_t hash) {
     for (const char c : bytes) {

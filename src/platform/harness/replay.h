@@ -18,12 +18,16 @@
 
 #include "platform/harness/input_script.h"
 
-namespace platform::detail {
-
-inline constexpr int kReplayVersion = 2;
+namespace platform {
 
 // The version of this game ("1.0.0", from the build): what its replays say recorded them.
 const char* GameVersion();
+
+}  // namespace platform
+
+namespace platform::detail {
+
+inline constexpr int kReplayVersion = 2;
 
 // The first line says "# pelmark replay": the file means to be a replay, and is checked as one.
 bool LooksLikeReplay(std::string_view text);
