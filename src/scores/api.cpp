@@ -403,7 +403,6 @@ Response Api::Runs(const Request& r, Store& store) {
     const auto c = store.FindChallenge(challengeHash);
     if (!c) return Error(400, "unknown challenge");
     if (c->playerId != auth.player->id) return Error(400, "the challenge is another player's");
-    if (c->runId) return Error(400, "the challenge was used already");
     if (now > c->expires) return Error(400, "the challenge expired");
     if (parse.seed != c->seed) {
         return Error(400, "the replay's seed " + std::to_string(parse.seed) + " is not the challenge's " +
@@ -419,7 +418,8 @@ Response Api::Runs(const Request& r, Store& store) {
     const Store::Submitted s =
         store.SubmitRun(auth.player->id, challengeHash, replayHash, replay->second, parse.passes, now);
     if (!s.fresh) {
-        if (s.challengeTaken) return Error(400, "the challenge was used already");
+        if (s.challengeTaken)
+            return Error(400, "the challenge was used already, by a run this replay does not continue");
         if (const auto existing = store.RunByReplay(replayHash, &owner); existing && owner == auth.player->id)
             return answer(*existing);
         return Error(400, "this replay is another player's run");

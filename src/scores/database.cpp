@@ -190,6 +190,27 @@ CREATE INDEX runs_player ON runs (player_id, id);
 CREATE INDEX runs_board ON runs (status, cleared, passes);
 CREATE INDEX challenges_expires ON challenges (expires);
 )"},
+    // A challenge carries its session's runs: each later one a longer replay of the same session
+    // (a game after a game), so runs no longer hold their challenge alone.
+    {R"(
+CREATE TABLE runs_next (id INTEGER PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players(id),
+  challenge_hash TEXT NOT NULL, replay_hash TEXT NOT NULL UNIQUE, replay TEXT NOT NULL,
+  replay_passes BIGINT NOT NULL, status TEXT NOT NULL, reason TEXT, cleared INTEGER NOT NULL DEFAULT 0,
+  passes BIGINT NOT NULL DEFAULT 0, games TEXT, submitted BIGINT NOT NULL, verified BIGINT,
+  claim TEXT, lease_until BIGINT, attempts INTEGER NOT NULL DEFAULT 0, verify_ms BIGINT);
+INSERT INTO runs_next SELECT id, player_id, challenge_hash, replay_hash, replay, replay_passes, status, reason,
+  cleared, passes, games, submitted, verified, claim, lease_until, attempts, verify_ms FROM runs;
+DROP TABLE runs;
+ALTER TABLE runs_next RENAME TO runs;
+CREATE INDEX runs_pending ON runs (status, id);
+CREATE INDEX runs_player ON runs (player_id, id);
+CREATE INDEX runs_board ON runs (status, cleared, passes);
+CREATE INDEX runs_challenge ON runs (challenge_hash, id);
+)",
+     R"(
+ALTER TABLE runs DROP CONSTRAINT runs_challenge_hash_key;
+CREATE INDEX runs_challenge ON runs (challenge_hash, id);
+)"},
 };
 
 // Splits a step into statements (none of ours holds a ';' inside).

@@ -77,6 +77,22 @@ std::optional<std::int64_t> Store::RunByReplay(const std::string& replayHash, st
     return I(rows[0][0]);
 }
 
+namespace {
+
+// A replay up to its end line (the end line says how many passes and checks them; the lines before
+// it are the session itself).
+std::string_view BeforeEndLine(std::string_view replay) {
+    const std::size_t at = replay.rfind("\n# end ");
+    return at == std::string_view::npos ? replay : replay.substr(0, at + 1);
+}
+
+}  // namespace
+
+bool ContinuesSession(std::string_view earlier, std::int64_t earlierPasses, std::string_view later,
+                      std::int64_t laterPasses) {
+    return laterPasses > earlierPasses && BeforeEndLine(later).starts_with(BeforeEndLine(earlier));
+}
+
 Store::Submitted Store::SubmitRun(std::int64_t playerId, const std::string& challengeHash,
                                   const std::string& replayHash, const std::string& replay,
                                   std::int64_t replayPasses, std::int64_t now) {
@@ -87,8 +103,19 @@ Store::Submitted Store::SubmitRun(std::int64_t playerId, const std::string& chal
         out.run = *existing;
         return out;
     }
-    // The challenge is taken by the statement that inserts the run: two submissions racing for one
-    // challenge leave exactly one run.
+    // The challenge's latest run, which this one must continue.
+    std::int64_t latest = 0;
+    const auto rows = db_.Query(
+        "SELECT r.id, r.replay, r.replay_passes FROM challenges c JOIN runs r ON r.id = c.run_id "
+        "WHERE c.token_hash = $1",
+        {Text(challengeHash)});
+    if (!rows.empty()) {
+        latest = I(rows[0][0]);
+        if (!ContinuesSession(S(rows[0][1]), I(rows[0][2]), replay, replayPasses)) {
+            out.challengeTaken = true;
+            return out;
+        }
+    }
     try {
         const auto rows = db_.Query(
             "INSERT INTO runs (player_id, challenge_hash, replay_hash, replay, replay_passes, status, "
@@ -98,11 +125,11 @@ Store::Submitted Store::SubmitRun(std::int64_t playerId, const std::string& chal
              Int(now)});
         out.run = I(rows.at(0)[0]);
     } catch (const UniqueViolation&) {
-        out.challengeTaken = true;
-        return out;
+        return out;  // the same replay, stored by a submission racing this one: its answer
     }
-    db_.Query("UPDATE challenges SET run_id = $1 WHERE token_hash = $2 AND run_id IS NULL",
-              {Int(out.run), Text(challengeHash)});
+    // Two submissions racing for one challenge's next run: the first to move it on wins.
+    db_.Query("UPDATE challenges SET run_id = $1 WHERE token_hash = $2 AND COALESCE(run_id, 0) = $3",
+              {Int(out.run), Text(challengeHash), Int(latest)});
     if (db_.Changes() != 1) {
         out.challengeTaken = true;
         return out;  // rolled back

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scores/database.h"
@@ -50,6 +51,11 @@ struct Job {
     int attempts = 0;  // claims so far, this one included
 };
 
+// A later replay of the same session as `earlier`: the same lines up to earlier's end line, then more
+// passes. One challenge's runs are such a chain.
+bool ContinuesSession(std::string_view earlier, std::int64_t earlierPasses, std::string_view later,
+                      std::int64_t laterPasses);
+
 class Store {
   public:
     explicit Store(Connection& db) : db_(db) {}
@@ -65,11 +71,12 @@ class Store {
 
     struct Submitted {
         std::int64_t run = 0;
-        bool fresh = false;  // false: the same replay was in already (the first run's answer)
-        bool challengeTaken = false;
+        bool fresh = false;           // false: the same replay was in already (the first run's answer)
+        bool challengeTaken = false;  // by a run this replay does not continue
     };
-    // In one transaction: the same replay returns its run; else the challenge is taken (if no other
-    // run took it) and the run stored as pending.
+    // In one transaction: the same replay returns its run; else the run is stored as pending and
+    // becomes its challenge's latest, if the challenge has none yet or this replay continues its
+    // latest (the same session played on: that run's replay up to its end line, then more passes).
     Submitted SubmitRun(std::int64_t playerId, const std::string& challengeHash,
                         const std::string& replayHash, const std::string& replay, std::int64_t replayPasses,
                         std::int64_t now);

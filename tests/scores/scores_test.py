@@ -151,6 +151,19 @@ def api_group(a, db):
     check(verdict["status"] == "verified" and verdict["cleared"] == 0 and "rank" not in verdict,
           "a session that never played is verified with no mission and no rank: %r" % verdict)
 
+    # The same session played on (its replay up to the first's end line, then more passes) goes in
+    # with the same challenge as a run of its own; then only what continues that one does.
+    longer = make_replay(c_used["seed"], TITLE_ONLY + "119 mouse 11 50\n200 mouse 30 30\n", 240)
+    check(longer.startswith(first[:first.index("# end")]), "the fixture continues the first run's session")
+    status, body, text, _ = submit(board, zoe, c_used["challenge"], longer)
+    check(status == 202 and body["run"] != first_run, "a session played on is a run of its own: " + text)
+    later_run = body["run"]
+    status, body, text, _ = submit(board, zoe, c_used["challenge"], make_replay(c_used["seed"], TITLE_ONLY + "119 mouse 11 50\n150 mouse 5 5\n", 260))
+    check(status == 400 and "does not continue" in body.get("error", ""),
+          "a replay that continues the first run but not the latest is refused: " + text)
+    verdict = wait_verdict(board, later_run)
+    check(verdict["status"] == "verified", "the session played on is verified: %r" % verdict)
+
     # The whole road: recorded games, verified, on the board in order of their passes.
     players = [new_player(board, n) for n in ("Ünïcødé 名前", "Bob", "Ada")]
     runs = []
@@ -211,8 +224,8 @@ def api_group(a, db):
     status, _, text, _ = board.call("GET", "/healthz")
     check(status == 200, "healthz")
     status, _, text, _ = board.call("GET", "/metrics")
-    check(status == 200 and 'pelmark_scores_runs{status="verified"} 5' in text and
-          "pelmark_scores_queue_length 0" in text and "pelmark_scores_verification_seconds_count 5" in text,
+    check(status == 200 and 'pelmark_scores_runs{status="verified"} 6' in text and
+          "pelmark_scores_queue_length 0" in text and "pelmark_scores_verification_seconds_count 6" in text,
           "metrics: runs by status, queue, verification seconds:\n" + text)
 
     # CORS: the configured page's origin only.

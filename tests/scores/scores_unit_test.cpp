@@ -4,6 +4,7 @@
 #include "scores/json.h"
 #include "scores/names.h"
 #include "scores/replay_outcome.h"
+#include "scores/store.h"
 
 namespace {
 
@@ -150,3 +151,25 @@ TEST(ScoresOutcome, LinesFormat) {
 }
 
 }  // namespace
+
+TEST(ScoresStore, OneChallengesRunsAreOneSessionPlayedOn) {
+    const std::string head = "# pelmark replay 2 seed 5 game 1.0.0\n0 mouse 1 1\n";
+    const std::string first = head + "# end 100 check 0000abcd\n";
+    struct Case {
+        const char* what;
+        std::string later;
+        long passes;
+        bool continues;
+    } cases[] = {
+        {"more passes after the same lines", head + "150 press left\n# end 200 check 00001234\n", 200, true},
+        {"more passes, no line added", head + "# end 160 check 00001234\n", 160, true},
+        {"the same passes", head + "# end 100 check 00001234\n", 100, false},
+        {"fewer passes", head + "# end 50 check 00001234\n", 50, false},
+        {"an earlier line changed", "# pelmark replay 2 seed 5 game 1.0.0\n0 mouse 2 1\n# end 200 check 0\n",
+         200, false},
+        {"another seed", "# pelmark replay 2 seed 6 game 1.0.0\n0 mouse 1 1\n# end 200 check 0\n", 200,
+         false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scores::ContinuesSession(first, 100, c.later, c.passes), c.continues) << c.what;
+}
