@@ -165,10 +165,14 @@ int Start() {
     s.canvas = std::make_unique<raster::Canvas>(detail::ScreenWidth(), detail::ScreenHeight());
     if (s.pacedHeadless) detail::RestartPacing();
 
-    // Unless one is given: a replay's own, 1 headless, else from the time.
+    // Unless one is given: a replay's own, 1 headless, the session's own (the board's), else from the time.
     unsigned seed = options.seed;
+    std::optional<unsigned> sessionSeed;
+    if (!options.seedGiven && !replaySeed && !s.headless && options.sessionSeed)
+        sessionSeed = options.sessionSeed();
     if (!options.seedGiven) {
-        seed = replaySeed   ? *replaySeed
+        seed = replaySeed    ? *replaySeed
+               : sessionSeed ? *sessionSeed
                : s.headless ? 1u
                             : static_cast<unsigned>(std::time(nullptr)) ^
                                   static_cast<unsigned>(Clock::now().time_since_epoch().count());
