@@ -132,10 +132,12 @@ long long NowMs() {
 std::optional<long long> MsOfTime(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
     char z = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &z) != 7 || z != 'Z')
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &z) != 7 ||
+        z != 'Z')
         return std::nullopt;
     // Days from the civil date (proleptic Gregorian), as std::chrono's own calendar counts them.
-    const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(mo)),
+    const std::chrono::year_month_day date{std::chrono::year(y),
+                                           std::chrono::month(static_cast<unsigned>(mo)),
                                            std::chrono::day(static_cast<unsigned>(d))};
     if (!date.ok()) return std::nullopt;
     const long long days = std::chrono::sys_days(date).time_since_epoch().count();
@@ -204,8 +206,8 @@ struct Sent {
 
 Sent Send(const Place& place, const std::string& key, const Entry& entry, const std::atomic<bool>* stop) {
     const std::string body = "{\"name\": " + Quote(entry.name) + ", \"key\": " + Quote(key) +
-                             ", \"challenge\": " + Quote(entry.challenge) + ", \"replay\": " + Quote(entry.replay) +
-                             "}";
+                             ", \"challenge\": " + Quote(entry.challenge) +
+                             ", \"replay\": " + Quote(entry.replay) + "}";
     const Reply reply = Call(place.address, "POST", "/api/runs", body, kSendTimeoutMs, stop);
     Sent sent;
     if (reply.status == 200 || reply.status == 201 || reply.status == 202) {
@@ -242,8 +244,9 @@ std::string Verdict(const Place& place, const std::string& run, const std::atomi
     if (status == "verified") {
         const std::string cleared = field("cleared");
         std::string line = cleared == "0" ? std::string("verified: no mission cleared")
-                           : cleared == "1" ? "verified: 1 mission in " + field("passes") + " passes"
-                                            : "verified: " + cleared + " missions in " + field("passes") + " passes";
+                           : cleared == "1"
+                               ? "verified: 1 mission in " + field("passes") + " passes"
+                               : "verified: " + cleared + " missions in " + field("passes") + " passes";
         const std::string rank = field("rank");
         line += rank.empty() || rank == "null" ? ", not among the board's ranks" : ", rank " + rank;
         return line + " on " + place.address + "/";
@@ -255,13 +258,14 @@ std::string Verdict(const Place& place, const std::string& run, const std::atomi
 }  // namespace
 
 std::string FormatEntry(const Entry& entry) {
-    return std::string(kEntryFirstLine) + "\nboard " + entry.address + "\nname " + entry.name + "\nchallenge " +
-           entry.challenge + "\ngame " + std::to_string(entry.game) + "\n\n" + entry.replay;
+    return std::string(kEntryFirstLine) + "\nboard " + entry.address + "\nname " + entry.name +
+           "\nchallenge " + entry.challenge + "\ngame " + std::to_string(entry.game) + "\n\n" + entry.replay;
 }
 
 std::optional<Entry> ParseEntry(const std::string& text) {
     const std::size_t bodyAt = text.find("\n\n");
-    if (!text.starts_with(std::string(kEntryFirstLine) + "\n") || bodyAt == std::string::npos) return std::nullopt;
+    if (!text.starts_with(std::string(kEntryFirstLine) + "\n") || bodyAt == std::string::npos)
+        return std::nullopt;
     Entry entry;
     for (std::size_t pos = text.find('\n') + 1; pos < bodyAt + 1;) {
         const std::size_t end = text.find('\n', pos);
@@ -316,11 +320,13 @@ std::optional<std::string> PlayerKey(Place& place, long timeoutMs, std::string* 
         return std::nullopt;
     }
     const std::string key = object->at("key");
-    std::string text = kept.empty() ? "# this game's players on the boards it played for: board, name, key\n" : kept;
+    std::string text =
+        kept.empty() ? "# this game's players on the boards it played for: board, name, key\n" : kept;
     if (!text.ends_with("\n")) text += "\n";
     text += place.address + "\t" + place.name + "\t" + key + "\n";
     std::string writeWhy;
-    if (!WritePrivateFile(path, text, &writeWhy)) Complain(writeWhy + ": the key of " + place.name + " is lost");
+    if (!WritePrivateFile(path, text, &writeWhy))
+        Complain(writeWhy + ": the key of " + place.name + " is lost");
     return key;
 }
 
@@ -360,7 +366,8 @@ void Session::GameEnded(std::string replay) {
 
 void Session::TakeChallenge() {
     const auto remainingMs = [this] {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(began_ + kSeedWait - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(began_ + kSeedWait - Clock::now());
         return std::max<long>(1, static_cast<long>(left.count()));
     };
     std::string why;
@@ -397,7 +404,8 @@ void Session::TakeChallenge() {
     lock.unlock();
     changed_.notify_all();
     if (seedState_ == SeedState::Taken) {
-        Say("playing for " + place_.address + "/ as " + place_.name + " (seed " + std::to_string(*seed) + ")");
+        Say("playing for " + place_.address + "/ as " + place_.name + " (seed " + std::to_string(*seed) +
+            ")");
         RememberChallenge(place_, *seed, expires, token);
     } else {
         Say(why + ": this session cannot go on the board");
@@ -489,12 +497,14 @@ void Session::Work() {
         }
     }
     for (const Watched& w : watched_)
-        Say(GameWords(w.game, w.earlier) + " is still being verified: " + place_.address + "/api/runs/" + w.run);
+        Say(GameWords(w.game, w.earlier) + " is still being verified: " + place_.address + "/api/runs/" +
+            w.run);
 }
 
 int SubmitFile(Place place, const std::string& file) {
     std::string text, why;
-    if (platform::ReadBoundedFile(file, platform::kScriptFileCap, &text, &why) != platform::ReadResult::Read) {
+    if (platform::ReadBoundedFile(file, platform::kScriptFileCap, &text, &why) !=
+        platform::ReadResult::Read) {
         Complain("cannot read " + file + ": " + (why.empty() ? std::string("no such file") : why));
         return 1;
     }
@@ -527,7 +537,8 @@ int SubmitFile(Place place, const std::string& file) {
     if (sent.kind == Sent::Later) {
         const std::string kept = SaveToOutbox(place, entry, &why);
         Complain(file + " cannot be sent now (" + sent.reason + ")" +
-                 (kept.empty() ? ", and cannot be kept: " + why : std::string(": it waits in the outbox for the next start")));
+                 (kept.empty() ? ", and cannot be kept: " + why
+                               : std::string(": it waits in the outbox for the next start")));
         return 1;
     }
     if (sent.kind == Sent::Refused) {

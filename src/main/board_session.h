@@ -21,7 +21,7 @@ inline constexpr std::chrono::milliseconds kSeedWait{3000};
 struct Place {
     std::string address;  // the board, as BoardAddress keeps it
     std::string name;     // the player's name; "" takes the one this game last played under there
-    std::string folder;   // where the keys, the challenges taken and the outbox are, with a trailing separator
+    std::string folder;  // where the keys, the challenges taken and the outbox are, with a trailing separator
 };
 
 // A submission waiting in the outbox (one file each) or on its way.

@@ -110,8 +110,10 @@ int main(int argc, char** argv) {
                 if (platform::ReplaySoFar(&replay)) {
                     session->GameEnded(std::move(replay));
                 } else {
-                    std::fputs("pelmark: the session's recording cannot be read back: this game cannot go on the board\n",
-                               stderr);
+                    std::fputs(
+                        "pelmark: the session's recording cannot be read back: this game cannot go on the "
+                        "board\n",
+                        stderr);
                 }
             }
             inResult = result;

@@ -49,7 +49,8 @@ std::string TakeLine(std::string_view name, std::string_view value, Settings& s)
     } else if (name == "volume") {
         if (!Int(value, 0, 100, &s.volume)) return "volume is 0 to 100";
     } else if (name == "board") {
-        if (!(value.starts_with("http://") || value.starts_with("https://")) || value.size() > kMaxBoardAddress)
+        if (!(value.starts_with("http://") || value.starts_with("https://")) ||
+            value.size() > kMaxBoardAddress)
             return "board is an address http://... or https://..., at most " +
                    std::to_string(kMaxBoardAddress) + " bytes";
         s.board = value;

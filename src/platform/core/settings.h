@@ -17,8 +17,8 @@ struct Settings {
     int windowHeight = 0;
     int volume = 100;  // percent
     // The world score board the game plays for ("" for none), and the player's name on it.
-    std::string board;
-    std::string name;
+    std::string board{};
+    std::string name{};
 
     bool operator==(const Settings&) const = default;
 };

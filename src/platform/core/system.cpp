@@ -173,8 +173,8 @@ int Start() {
     if (!options.seedGiven) {
         seed = replaySeed    ? *replaySeed
                : sessionSeed ? *sessionSeed
-               : s.headless ? 1u
-                            : static_cast<unsigned>(std::time(nullptr)) ^
+               : s.headless  ? 1u
+                             : static_cast<unsigned>(std::time(nullptr)) ^
                                   static_cast<unsigned>(Clock::now().time_since_epoch().count());
     }
     detail::SeedRandom(seed);
