@@ -444,7 +444,7 @@ void Session::SendOutbox() {
         if (stop_) return;
         std::string text, why;
         if (platform::ReadBoundedFile(file, kEntryCap, &text, &why) != platform::ReadResult::Read) {
-            Complain("cannot read " + file + ": " + why);
+            Complain(std::string("cannot read ").append(file).append(": ").append(why));
             continue;
         }
         const auto entry = ParseEntry(text);
@@ -550,7 +550,7 @@ int SubmitFile(Place place, const std::string& file) {
     while (Clock::now() < until) {
         const std::string verdict = Verdict(place, sent.run, nullptr);
         if (!verdict.empty()) {
-            Say(file + " " + verdict);
+            Say(std::string(file).append(" ").append(verdict));
             return verdict.starts_with("verified") ? 0 : 1;
         }
         std::this_thread::sleep_for(kWatchEvery);

@@ -34,7 +34,9 @@ int Refuse(const std::string& error, int code) {
 // the player's name; false with the reason when there is a board but no place for its files.
 bool FindBoard(HeadlessRun& run, board::Place* place, std::string* error) {
     const platform::RememberedBoard remembered = platform::BoardInSettings();
-    const std::string named = !run.board.empty() ? run.board : remembered.board;
+    // A replay watched plays no new session: the settings' board waits for the next one.
+    const bool watching = !run.replayFile.empty() && run.submitFile.empty();
+    const std::string named = !run.board.empty() ? run.board : watching ? std::string() : remembered.board;
     if (named.empty()) return true;
     std::string why;
     const auto address = board::BoardAddress(named, &why);
@@ -92,8 +94,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<board::Session> session;
     std::string ownRecording;
     if (!place.address.empty()) {
-        if (!run.replayFile.empty())
-            return Refuse("--board and --replay cannot be used together: a replay plays no new session", 2);
         board::StartHttp();
         session = std::make_unique<board::Session>(place);
         options.sessionSeed = [&session] { return session->Seed(); };

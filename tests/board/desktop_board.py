@@ -12,6 +12,8 @@ by a real click (XTEST) on the title's start button and left to play its game ou
            the board comes up again and the next start delivers it, and it is verified
   sockets  without a board the game opens no network socket at all (strace), while the same run
            with one does
+  silent   a board that takes the connection and never answers: the window opens, the game says
+           that this session cannot go on the board, plays, and closes without waiting for it
 
 Every wait is for a condition with a generous bound, never a fixed time."""
 import argparse
@@ -261,9 +263,29 @@ def run_sockets(args):
     print("sockets: none without a board; %d calls with one" % len(found["a board"]))
 
 
+def run_silent(args):
+    home = os.path.join(args.work, "home")
+    playfield = playfield_picture(args)
+    with socket.socket() as silent:
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(16)  # connections complete in the backlog; nothing ever reads them
+        url = "http://127.0.0.1:%d" % silent.getsockname()[1]
+        recording = os.path.join(args.work, "session.replay")
+        game = Game(args, home, ["--board", url, "--name", "Quiet", "--record", recording])
+        game.wait_said(r"^board: no answer from %s within 3 s: this session cannot go on the board$" % re.escape(url),
+                       timeout=120)
+        game.start_a_game(playfield)
+        game.close()
+    check(not game.said(r"^board: playing for"), "no challenge came, so none is played for")
+    check(not os.path.exists(os.path.join(player_files(home), "challenges")), "no challenge is remembered")
+    with open(recording) as f:
+        check(f.read().startswith("# pelmark replay 2 seed "), "the session is recorded all the same")
+    print("silent: the game played without the board and said so")
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("mode", choices=["play", "outbox", "sockets"])
+    p.add_argument("mode", choices=["play", "outbox", "sockets", "silent"])
     for name in ("--game", "--scores", "--headless", "--source", "--work"):
         p.add_argument(name, required=True)
     args = p.parse_args()
@@ -278,7 +300,7 @@ def main():
             sys.exit(77)
     Xvfb(args.work)
     try:
-        {"play": run_play, "outbox": run_outbox, "sockets": run_sockets}[args.mode](args)
+        {"play": run_play, "outbox": run_outbox, "sockets": run_sockets, "silent": run_silent}[args.mode](args)
     finally:
         boardlib.stop_all()
     if os.environ.get("PELMARK_KEEP_TMP") != "1":
