@@ -86,14 +86,24 @@ class Xvfb:
         os.environ["DISPLAY"] = ":" + number
 
 
+def game_env(home):
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"), SDL_AUDIODRIVER="dummy", PELMARK_PLAIN_BUILD="1")
+    for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
+        env.pop(name, None)
+    return env
+
+
+def submit(args, home, url, replay):
+    return subprocess.run([args.game, "--board", url, "--submit", replay], capture_output=True, text=True,
+                          env=game_env(home), timeout=900)
+
+
 class Game:
     """The real game in its window, its standard output read line by line as it comes."""
 
     def __init__(self, args, home, extra, prefix=()):
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), SDL_AUDIODRIVER="dummy", PELMARK_PLAIN_BUILD="1")
-        for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
-            env.pop(name, None)
+        env = game_env(home)
         os.makedirs(home, exist_ok=True)
         self.err_path = os.path.join(home, "game-%d.err" % time.monotonic_ns())
         self.err = open(self.err_path, "w")
@@ -205,8 +215,29 @@ def run_play(args):
     check(key not in "\n".join(game.lines) + game.stderr(), "the key is never printed")
     check(not [n for n in os.listdir(player_files(home)) if n.startswith("session-")],
           "the game's own recording of the session is gone with it")
+
+    # --submit: a replay of a session played for the board goes with the challenge of its seed, once.
+    done = submit(args, home, board.url, recording)
+    check(done.returncode == 1 and "the challenge was used already" in done.stderr,
+          "the whole session after its first game: %d %r" % (done.returncode, done.stderr))
+    short = os.path.join(args.work, "short.replay")
+    game = Game(args, home, ["--board", board.url, "--record", short])  # the name kept from the first run
+    game.wait_said(r"^board: playing for .* as Desk Zoé \(seed \d+\)$", timeout=60)
+    game.find_window()
+    game.close()
+    done = submit(args, home, board.url, short)
+    check(done.returncode == 0 and re.search(r"^board: .*short\.replay verified: no mission cleared", done.stdout,
+                                             re.M), "--submit of a session: %d %r %r" % (done.returncode, done.stdout,
+                                                                                          done.stderr))
+    stranger = os.path.join(args.work, "stranger.replay")
+    subprocess.run([args.headless, "--frames", "30", "--record", stranger], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy"))
+    done = submit(args, home, board.url, stranger)
+    check(done.returncode == 1 and "which is no challenge this game took" in done.stderr,
+          "a replay of no challenge: %d %r" % (done.returncode, done.stderr))
     board.stop()
-    print("play: seed %d, game 1 verified (%s), its replay a prefix of the session" % (seed, verdict.group(1)))
+    print("play: seed %d, game 1 verified (%s), its replay a prefix of the session; --submit sends a session"
+          % (seed, verdict.group(1)))
 
 
 def run_outbox(args):
