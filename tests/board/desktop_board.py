@@ -12,8 +12,9 @@ by a real click (XTEST) on the title's start button and left to play its game ou
            the board comes up again and the next start delivers it, and it is verified
   sockets  without a board the game opens no network socket at all (strace), while the same run
            with one does
-  silent   a board that takes the connection and never answers: the window opens, the game says
-           that this session cannot go on the board, plays, and closes without waiting for it
+  silent   a board (named in settings.ini) that takes the connection and never answers: the
+           window opens, the game says that this session cannot go on the board, plays, and
+           closes without waiting for it
 
 Every wait is for a condition with a generous bound, never a fixed time."""
 import argparse
@@ -302,7 +303,11 @@ def run_silent(args):
         silent.listen(16)  # connections complete in the backlog; nothing ever reads them
         url = "http://127.0.0.1:%d" % silent.getsockname()[1]
         recording = os.path.join(args.work, "session.replay")
-        game = Game(args, home, ["--board", url, "--name", "Quiet", "--record", recording])
+        # Named by the settings file this time, as a player who always plays for it would.
+        os.makedirs(os.path.join(home, "config", "pelmark"))
+        with open(os.path.join(home, "config", "pelmark", "settings.ini"), "w") as f:
+            f.write("volume = 40\nboard = %s/\nname = Quiet\n" % url)
+        game = Game(args, home, ["--record", recording])
         game.wait_said(r"^board: no answer from %s within 3 s: this session cannot go on the board$" % re.escape(url),
                        timeout=120)
         game.start_a_game(playfield)
