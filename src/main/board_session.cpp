@@ -401,9 +401,10 @@ void Session::TakeChallenge() {
     } else {
         seedState_ = SeedState::Failed;
     }
+    const bool taken = seedState_ == SeedState::Taken;
     lock.unlock();
     changed_.notify_all();
-    if (seedState_ == SeedState::Taken) {
+    if (taken) {
         Say("playing for " + place_.address + "/ as " + place_.name + " (seed " + std::to_string(*seed) +
             ")");
         RememberChallenge(place_, *seed, expires, token);
@@ -420,7 +421,7 @@ void Session::Deliver(const std::string& outboxFile, const Entry& entry, bool ea
         file = SaveToOutbox(place_, entry, &why);
         if (file.empty()) Complain("cannot keep " + what + " in the outbox: " + why);
     }
-    std::string key = entry.name == place_.name ? key_ : KeyOf(place_, entry.name);
+    const std::string key = entry.name == place_.name && !key_.empty() ? key_ : KeyOf(place_, entry.name);
     if (key.empty()) {
         Say(what + " waits in the outbox: this game has no key of " + entry.name + " on " + place_.address);
         return;
