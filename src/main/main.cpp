@@ -10,8 +10,8 @@
 #include "main/frame_loop.h"
 #include "main/options.h"
 #include "platform/harness/file_names.h"
+#include "platform/harness/player_files.h"
 #include "platform/harness/start_options.h"
-#include "platform/player_files.h"
 #include "platform/system.h"
 #include "scene/scene_mgr.h"
 #ifdef PELMARK_WITH_BOARD

@@ -1,4 +1,4 @@
-#include "platform/player_files.h"
+#include "platform/harness/player_files.h"
 
 #include "platform/core/backend.h"
 #include "platform/core/core_parts.h"

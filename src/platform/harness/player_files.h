@@ -1,5 +1,5 @@
 #pragma once
-// What the programs (not the scenes) need for the world score board: the player's own folder, what
+// What the programs (never the scenes) need for the world score board: the player's own folder, what
 // the settings file says of the board, and the session recorded so far as a replay.
 #include <string>
 
