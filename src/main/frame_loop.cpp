@@ -53,6 +53,7 @@ int RunPelmark(const platform::StartOptions& options, long maxPasses, const Loop
             if (!BeginPass() || !SampleInput()) break;
             if (hooks.beforeUpdate) hooks.beforeUpdate(pass, sceneMgr);
             EndPass(sceneMgr);
+            if (hooks.afterPass) hooks.afterPass(pass, sceneMgr);
         }
     }
     // A run whose replay, trace, screenshots or sound file did not reach the disk whole has not done its job.

@@ -8,11 +8,13 @@
 class CBaseScene;
 class CSceneMgr;
 
-// For test drivers: the first scene, and a call made in every pass after input sampling and before
-// the scene manager's update (to steer a scene the way a player hardly could).
+// For test drivers and the programs: the first scene, and a call made in every pass after input
+// sampling and before the scene manager's update (to steer a scene the way a player hardly could).
 struct LoopHooks {
     eScene firstScene = eScene_Menu;
     std::function<void(long pass, CSceneMgr& sceneMgr)> beforeUpdate;
+    // Called at the end of every pass, once the scene has drawn and the pass's trace line is out.
+    std::function<void(long pass, CSceneMgr& sceneMgr)> afterPass;
 };
 
 // The whole program: set-up, the frame loop, shutdown. Both entry points run it.

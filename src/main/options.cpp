@@ -175,6 +175,32 @@ const Option kOptions[] = {
          run.options.audioOut = v;
          return NamesAFile(v, why);
      }},
+    {"--board", "URL", kGame,
+     "play for the world score board at URL (http:// or https://): a challenge at\n"
+     "                      the start, each game submitted; also 'board = URL' in settings.ini",
+     "",
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
+         if (!v.starts_with("http://") && !v.starts_with("https://")) {
+             *why = "the board's address is http://HOST[:PORT][/PATH] or https://...";
+             return false;
+         }
+         run.board = v;
+         return true;
+     }},
+    {"--name", "NAME", kGame, "your name on the board (made on first use); also 'name = NAME'", "",
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
+         if (v.empty() || v.size() > 200 || v.find_first_of("\t\r\n") != std::string_view::npos) {
+             *why = "a name is one line of 1 to 200 bytes";
+             return false;
+         }
+         run.playerName = v;
+         return true;
+     }},
+    {"--submit", "FILE", kGame, "send a replay recorded while playing for the board, print its verdict", "",
+     [](std::string_view v, HeadlessRun& run, std::string* why) {
+         run.submitFile = v;
+         return NamesAFile(v, why);
+     }},
     {"--fullscreen", nullptr, kGame, "fullscreen for this run (F11 or Alt+Enter toggles)", "",
      [](std::string_view, HeadlessRun& run, std::string*) {
          run.options.fullscreenOverride = 1;
@@ -287,6 +313,10 @@ CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun
             value = argv[++i];
         }
         if (TakeOption(*o, value, run, error) != OptionTaken::Yes) return CommandLine::Error;
+    }
+    if (!run.board.empty() && !run.replayFile.empty()) {
+        *error = "--board and --replay cannot be used together: a replay plays no new session";
+        return CommandLine::Error;
     }
     if (!run.options.recordFile.empty() && !run.replayFile.empty()) {
         *error = "--record and --replay cannot be used together";

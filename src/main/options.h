@@ -17,6 +17,9 @@ struct HeadlessRun {
     std::string replayFile;    // --replay (the game), or an --input file that turned out to be a replay
     std::string replayGame;    // the version of the game that recorded that replay ("" when it does not say)
     bool verify = false;       // --verify: the session's games and their mission clears (main/verify.h)
+    std::string board;         // --board: the world score board the session plays for (main/board_session.h)
+    std::string playerName;    // --name: the player's name on it
+    std::string submitFile;    // --submit: a saved replay to send to the board, instead of playing
 };
 
 // Headless, with the random source seeded 1 unless --seed says otherwise.

@@ -118,6 +118,17 @@ TEST(CommandLine, EachProgramTakesItsOwnOptionsAndNamesEachMistake) {
          "--trace-ops: empty list (the kinds: change_scene, draw_image, draw_text, movie, play_sound, "
          "release_all_images, release_all_sounds, set_mouse, stop_sound)"},
         {Program::Game, {"--volume"}, CommandLine::Error, "missing value after --volume"},
+        {Program::Game, {"--board=http://127.0.0.1:8080", "--name", "Zoé"}, CommandLine::Run, ""},
+        {Program::Game,
+         {"--board", "board.example.org"},
+         CommandLine::Error,
+         "--board: the board's address is http://HOST[:PORT][/PATH] or https://..."},
+        {Program::Game, {"--name="}, CommandLine::Error, "--name: a name is one line of 1 to 200 bytes"},
+        {Program::Game,
+         {"--board", "http://b", "--replay", "x.replay"},
+         CommandLine::Error,
+         "--board and --replay cannot be used together: a replay plays no new session"},
+        {Program::Headless, {"--board", "http://b"}, CommandLine::Error, "unknown option --board"},
         {Program::Headless, {"--seed", "7", "--help", "--bogus"}, CommandLine::Help, ""},
         {Program::Game, {"--volume=40", "--version", "--bogus"}, CommandLine::Version, ""},
     };

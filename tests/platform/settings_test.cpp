@@ -18,7 +18,9 @@ using platform::detail::Settings;
 
 TEST(Settings, ASoundFileIsReadAsWritten) {
     // A window never sized by the player stays unsized: the next start sizes it for the display.
-    for (const Settings s : {Settings{true, 960, 1280, 35}, Settings{false, 0, 0, 80}}) {
+    // The board and the player's name, which the player writes by hand, survive the game's rewrite.
+    for (const Settings& s : {Settings{true, 960, 1280, 35}, Settings{false, 0, 0, 80},
+                              Settings{false, 0, 0, 80, "https://board.example.org/pelmark", "Zoé K"}}) {
         const auto parse = ParseSettings(platform::detail::FormatSettings(s));
         EXPECT_TRUE(parse.warning.empty()) << parse.warning;
         EXPECT_EQ(parse.settings, s);
@@ -43,6 +45,8 @@ TEST(Settings, ADamagedFileMeansTheDefaultsAndAWarning) {
         {"window = 480x99999999999\n", "line 1: window"},
         {"fullscreen = yes\nvolu\xff\xfe", "line 2: expected 'name = value'"},
         {"\x89PNG\r\n\x1a\n", "line 1: expected"},
+        {"board = board.example.org\n", "line 1: board is an address"},
+        {"volume = 5\nname =\n", "line 2: name is the player's name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -106,6 +106,8 @@ bool RecorderClose();
 // The session so far as a whole replay in `path` (what is recorded up to this pass and its end
 // line), while the recording goes on; false when there is no recording or a write failed.
 bool RecorderSaveSoFar(const std::string& path);
+// The same replay as text, in `text`.
+bool RecorderSoFar(std::string* text);
 // Writes `path`: the input script `script` played from `seed` for `passes` passes, as a replay.
 bool WriteReplayOfScript(const std::string& path, unsigned seed, const std::string& script, long passes);
 // Why the replay in `path` cannot be played ("line 3: the check does not match: ..."), or "" when it can.

@@ -82,18 +82,24 @@ void RecordPointerSet(int x, int y) {
     Rec().writer.PointerSet(x, y);
 }
 
-bool RecorderSaveSoFar(const std::string& path) {
+bool RecorderSoFar(std::string* text) {
     Recorder& rec = Rec();
     if (rec.file == nullptr || rec.failed || std::fflush(rec.file) != 0) return false;
     std::FILE* in = std::fopen(rec.path.c_str(), "rb");
     if (in == nullptr) return false;
-    std::string text;
+    text->clear();
     char buffer[16384];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text->append(buffer, n);
     const bool readOk = std::ferror(in) == 0;
     std::fclose(in);
     if (!readOk) return false;
-    text += rec.writer.EndNow(rec.passes);
+    *text += rec.writer.EndNow(rec.passes);
+    return true;
+}
+
+bool RecorderSaveSoFar(const std::string& path) {
+    std::string text;
+    if (!RecorderSoFar(&text)) return false;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();

@@ -48,6 +48,17 @@ std::string TakeLine(std::string_view name, std::string_view value, Settings& s)
         }
     } else if (name == "volume") {
         if (!Int(value, 0, 100, &s.volume)) return "volume is 0 to 100";
+    } else if (name == "board") {
+        if (!(value.starts_with("http://") || value.starts_with("https://")) ||
+            value.size() > kMaxBoardAddress)
+            return "board is an address http://... or https://..., at most " +
+                   std::to_string(kMaxBoardAddress) + " bytes";
+        s.board = value;
+    } else if (name == "name") {
+        if (value.empty() || value.size() > kMaxPlayerName)
+            return "name is the player's name on the board, 1 to " + std::to_string(kMaxPlayerName) +
+                   " bytes";
+        s.name = value;
     }
     return "";
 }
@@ -85,7 +96,10 @@ std::string FormatSettings(const Settings& s) {
     text += s.fullscreen ? "yes" : "no";
     if (s.windowWidth > 0 && s.windowHeight > 0)
         text += "\nwindow = " + std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight);
-    return text + "\nvolume = " + std::to_string(s.volume) + "\n";
+    text += "\nvolume = " + std::to_string(s.volume) + "\n";
+    if (!s.board.empty()) text += "board = " + s.board + "\n";
+    if (!s.name.empty()) text += "name = " + s.name + "\n";
+    return text;
 }
 
 SettingsParse LoadSettings(const std::string& path) {

@@ -1,6 +1,9 @@
 #pragma once
 // What the real game remembers between runs: fullscreen or windowed, the window's size and the
-// master volume. A small text file of "name = value" lines in the user's configuration folder.
+// master volume; and what the player wrote there for the world score board (its address, the
+// player's name), which the game keeps as written. A small text file of "name = value" lines in the
+// user's configuration folder.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +16,9 @@ struct Settings {
     int windowWidth = 0;
     int windowHeight = 0;
     int volume = 100;  // percent
+    // The world score board the game plays for ("" for none), and the player's name on it.
+    std::string board{};
+    std::string name{};
 
     bool operator==(const Settings&) const = default;
 };
@@ -37,5 +43,7 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
 
 inline constexpr int kMinWindowSide = 120;
 inline constexpr int kMaxWindowSide = 16384;
+inline constexpr std::size_t kMaxBoardAddress = 2000;
+inline constexpr std::size_t kMaxPlayerName = 200;  // bytes; the board says which names it takes
 
 }  // namespace platform::detail

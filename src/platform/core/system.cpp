@@ -189,10 +189,15 @@ void StopWindow() {
 bool StartSeed(Starting& run, std::string*) {
     SystemState& s = S();
     if (s.pacedHeadless) detail::RestartPacing();
-    // Unless one is given: a replay's own, 1 headless, else from the time.
-    unsigned seed = run.options.seed;
-    if (!run.options.seedGiven) {
+    // Unless one is given: a replay's own, 1 headless, the session's own (the board's), else from the time.
+    const StartOptions& options = run.options;
+    unsigned seed = options.seed;
+    std::optional<unsigned> sessionSeed;
+    if (!options.seedGiven && !run.replaySeed && !s.headless && options.sessionSeed)
+        sessionSeed = options.sessionSeed();
+    if (!options.seedGiven) {
         seed = run.replaySeed ? *run.replaySeed
+               : sessionSeed  ? *sessionSeed
                : s.headless   ? 1u
                               : static_cast<unsigned>(std::time(nullptr)) ^
                                   static_cast<unsigned>(Clock::now().time_since_epoch().count());

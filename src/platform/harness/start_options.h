@@ -1,6 +1,7 @@
 #pragma once
 // How the platform runs: what the programs (pelmark, pelmark-headless), the tests and the benchmarks
 // set before platform::Start. The scenes never see this; the real game uses the defaults.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,9 @@ struct StartOptions {
     // a headless run takes 1 and the real game one from the time.
     unsigned seed = 0;
     bool seedGiven = false;
+    // Real game: asked, once the window is open and before the first pass, for the session's seed
+    // when none was given (the world score board's challenge); nullopt: from the time as without it.
+    std::function<std::optional<unsigned>()> sessionSeed;
     std::string dataDir;      // non-empty: read pic/ and sound/ from here only
     std::string inputScript;  // scripted input or replay, instead of the devices
     // The script's commands when the caller has read and checked inputScript already (the programs
