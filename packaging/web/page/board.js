@@ -134,7 +134,7 @@ export function startBoard({ board, active, args }) {
   const list = document.getElementById('board-runs');
   const rows = document.getElementById('board-rows');
   const state = { board, challenge: null, seed: null, firstPassAt: -1, waitedMs: 0, noChallenge: '', said: '',
-    runs: {}, waiting: 0, sent: 0 };
+    runs: {}, waiting: 0, sent: 0, sessionPut: false };
   Module.pelmarkBoard = state;
   if (!board) return { beforeFirstPass: () => {} };
 
@@ -268,9 +268,9 @@ export function startBoard({ board, active, args }) {
   // ---- following a run from pending to its verdict ----
   function verdictLine(run) {
     if (run.status === 'verified') {
+      if (!run.cleared) return 'Verified: no mission cleared (0 missions). The board lists games that clear one.';
       const played = `${missions(run.cleared)} in ${mmss(run.passes)}`;
       if (run.rank) return `On the board: ${played}, rank ${run.rank}.`;
-      if (run.cleared === 0) return `Verified: ${played}. The board lists games that clear a mission.`;
       return `Verified: ${played}. Your better run stays on the board.`;
     }
     return `The board refused the game: ${refusalInWords(run.reason)}.`;
@@ -333,6 +333,7 @@ export function startBoard({ board, active, args }) {
         if (entry.board === board) follow(r.json.run);
       } else {
         say(`The board refused the game: ${refusalInWords(said(r))}.`);
+        if (entry.challenge === state.challenge) state.sessionPut = false;
       }
     }
     try {
@@ -366,7 +367,9 @@ export function startBoard({ board, active, args }) {
     const replay = new TextDecoder().decode(fs().readFile(SUBMITTED));
     fs().unlink(SUBMITTED);
     const entry = { board, name: player.name, key: player.key, challenge: state.challenge, replay, at: Date.now() };
-    put.textContent = 'Put on the board again';
+    // The board takes one run a challenge: this session's is on its way.
+    state.sessionPut = true;
+    show(put, false);
     try {
       await putInOutbox(entry);
     } catch (err) {
@@ -375,7 +378,10 @@ export function startBoard({ board, active, args }) {
       try {
         const r = await call(board, 'POST', '/api/runs', entry);
         if (r.status === 202 && r.json) follow(r.json.run);
-        else say(`The board refused the game: ${refusalInWords(said(r))}.`);
+        else {
+          say(`The board refused the game: ${refusalInWords(said(r))}.`);
+          state.sessionPut = false;
+        }
       } catch (sendErr) {
         say(`The game could not be sent (${sendErr.message}), and this browser cannot keep it to send later.`);
       }
@@ -386,8 +392,15 @@ export function startBoard({ board, active, args }) {
   }
   put.addEventListener('click', putOnBoard);
   onSceneChange((scene) => {
-    if (scene === RESULT && state.challenge && player) show(put, true);
-    else if (scene === GAME) show(put, false);
+    if (scene === RESULT && state.challenge && player) {
+      if (state.sessionPut) {
+        say('This session is on the board already: reload the page for a new session to put another game on it.');
+      } else {
+        show(put, true);
+      }
+    } else if (scene === GAME) {
+      show(put, false);
+    }
   });
 
   // ---- the board's best runs, to watch ----

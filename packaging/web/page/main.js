@@ -110,7 +110,9 @@ if (traceRun) {
   Module.noInitialRun = true;
 }
 // The world score board, when one is named: a session played for it starts from its challenge.
-const boardPart = startBoard({ board: boardOf(params), active: !watching && traceRun === null, args: Module.arguments });
+const boardPart = startBoard({
+  board: boardOf(params), active: !watching && traceRun === null, args: Module.arguments,
+});
 
 function preRun() {
   audioAtPreRun();
