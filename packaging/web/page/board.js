@@ -19,6 +19,8 @@ import { pageAddress } from './notice.js';
 const CHALLENGE_MS = 3000;
 // Any other call to the board: a phone on a slow link still gets there; a dead one is given up.
 const CALL_MS = 20000;
+// How long the page follows a run the board has taken but not yet checked.
+const FOLLOW_MS = 30 * 60 * 1000;
 const GAME = 'CGameScene';
 const RESULT = 'CResultScene';
 const SUBMITTED = '/pelmark-board.replay';
@@ -278,7 +280,13 @@ export function startBoard({ board, active, args }) {
   async function follow(id) {
     state.runs[id] = { run: id, status: 'pending' };
     say('Sent: the board is playing the game again to check it…');
+    // A board with no verifier running may take its time: the page stops asking after a while.
+    const until = performance.now() + FOLLOW_MS;
     for (let wait = 500; ; wait = Math.min(5000, wait * 1.5)) {
+      if (performance.now() > until) {
+        say('The board has not checked the game yet: look for it on the board later.');
+        return;
+      }
       await new Promise((resolve) => setTimeout(resolve, wait));
       let r;
       try {
