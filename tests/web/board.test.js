@@ -9,6 +9,7 @@
 'use strict';
 
 const { test } = require('node:test');
+const { serve } = require('./serve');
 const { spawn, spawnSync } = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
@@ -460,6 +461,40 @@ test('(Chromium) with a board named, every control on a 320x568 phone is on the 
       await check(t, 'no errors on the page', errors().length === 0, errors().slice(0, 5).join(' | '));
     } finally {
       await page.close();
+      await board.stop();
+    }
+  });
+
+test('(Chromium) a board written into the page by the build is the one it plays for; ?board= names another',
+  { skip: fs.existsSync(SCORES) ? false : `${SCORES} is missing` }, async (t) => {
+    const board = await new Board(run.workDir, new URL(run.url).origin).start();
+    // The build's page with its board (scripts/build-web.sh --board URL writes the meta tag).
+    const built = path.join(run.workDir, 'built-for-a-board');
+    for (const f of h.APP_FILES) {
+      fs.mkdirSync(path.dirname(path.join(built, f)), { recursive: true });
+      fs.copyFileSync(path.join(h.BUILD, f), path.join(built, f));
+    }
+    const html = path.join(built, 'pelmark.html');
+    fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace(/(<meta name="pelmark-board" content=")[^"]*"/,
+      `$1${board.url}"`));
+    const site = await serve(built, 0);
+    const page = await h.phonePage(run.browser);
+    const errors = noted(page);
+    try {
+      const cases = [
+        { query: '', expect: board.url },
+        { query: `?board=${encodeURIComponent('http://127.0.0.1:9/other')}`, expect: 'http://127.0.0.1:9/other' },
+      ];
+      for (const c of cases) {
+        await openPage(page, `${site.url}pelmark.html${c.query}`);
+        const s = await boardState(page);
+        await check(t, `the page ${c.query || 'as built'} plays for ${c.expect}`, s.board === c.expect &&
+          await shown(page, '#board-name'), JSON.stringify(s));
+      }
+      await check(t, 'no errors on the page', errors().length === 0, errors().slice(0, 5).join(' | '));
+    } finally {
+      await page.close();
+      await h.stopServer(site.server);
       await board.stop();
     }
   });
