@@ -266,7 +266,7 @@ for (const b of BROWSERS) {
         const s = await boardState(page);
         await check(t, `(${b.name}) the session takes a challenge before its first pass`,
           s.challenge && s.seed !== null && s.firstPassAt === 0 && /play for the board as Pia/.test(s.said),
-          JSON.stringify({ seed: s.seed, firstPassAt: s.firstPassAt, said: s.said }));
+          JSON.stringify({ seed: s.seed, firstPassAt: s.firstPassAt, waitedMs: s.waitedMs, said: s.said }));
 
         const played = await playToResult(b, page);
         await check(t, `(${b.name}) a game played by a tap reaches its result, and "Put on the board" shows`,
