@@ -113,7 +113,7 @@ export function refusalInWords(reason) {
   if (/replay is refused|not a replay|check does not match|truncated/.test(r)) {
     return `the recording arrived damaged (${r})`;
   }
-  if (/wrong key|no such player|unknown player/.test(r)) {
+  if (/wrong (name or )?key|no such player/.test(r)) {
     return 'the board does not know this name with this key: Forget me, then choose a name again';
   }
   return r || 'the board gave no reason';
