@@ -11,6 +11,13 @@ endif()
 set(PELMARK_WEB_PREFIX "${_web_prefix_default}" CACHE PATH
     "Where scripts/build-web-deps.sh installed the WebAssembly libraries")
 
+# The world score board the page plays for unless its address names another (pelmark.html?board=URL);
+# empty: none. scripts/build-web.sh --board URL sets it, and checks it is a plain http(s) address.
+set(PELMARK_WEB_BOARD "" CACHE STRING "The score board's address written into the page (empty: none)")
+if(NOT PELMARK_WEB_BOARD STREQUAL "" AND NOT PELMARK_WEB_BOARD MATCHES "^https?://[^\"<>& ]+$")
+  message(FATAL_ERROR "PELMARK_WEB_BOARD must be an http:// or https:// address: ${PELMARK_WEB_BOARD}")
+endif()
+
 # WebAssembly SIMD (128-bit vectors, in every current browser): the compiler vectorises the row loops
 # of raster/ and the mixer as a native build's do with SSE or AVX2. The arithmetic is the same
 # (no fast-math), so traces and pictures stay those of the native build. OFF makes the scalar page

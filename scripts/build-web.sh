@@ -7,8 +7,11 @@
 # pelmark.webmanifest and its icons. Builds the WebAssembly libraries first when they are not there
 # yet (scripts/build-web-deps.sh, about ten minutes once; reused after that).
 #
-#   scripts/build-web.sh [--install-packages]
+#   scripts/build-web.sh [--install-packages] [--board URL]
 #     --install-packages   install what the build and its test need (scripts/install-deps.sh web)
+#     --board URL          the world score board the page plays for (pelmark-scores, answering the
+#                          page's origin with --allow-origin); the page's ?board=URL names another.
+#                          Without it the page has none unless its address names one.
 #   PELMARK_WEB_BUILD=DIR    build folder (default build-web/)
 #   PELMARK_WEB_PREFIX=DIR   the libraries' prefix (default ~/.cache/pelmark-web-deps)
 #   PELMARK_WEB_JOBS=N       parallel jobs (default PELMARK_JOBS, or all cores)
@@ -28,11 +31,22 @@ export EMCC_SKIP_SANITY_CHECK=1
 # of a second a call (and runs another Python), thousands of times in a build.
 export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 
-case $#:${1:-} in
-  0:) ;;
-  1:--install-packages) "$ROOT/scripts/install-deps.sh" web ;;
-  *) echo "usage: scripts/build-web.sh [--install-packages]" >&2; exit 2 ;;
-esac
+usage() { echo "usage: scripts/build-web.sh [--install-packages] [--board URL]" >&2; exit 2; }
+install=0 board=
+while (($#)); do
+  case $1 in
+    --install-packages) install=1 ;;
+    --board) (($# >= 2)) || usage; board=$2; shift ;;
+    --board=*) board=${1#--board=} ;;
+    *) usage ;;
+  esac
+  shift
+done
+if [[ -n $board && ! $board =~ ^https?://[^\"\<\>\&[:space:]]+$ ]]; then
+  echo "build-web: --board wants an http:// or https:// address, not '$board'" >&2
+  exit 2
+fi
+((install == 0)) || "$ROOT/scripts/install-deps.sh" web
 for tool in emcc emcmake cmake; do
   command -v "$tool" >/dev/null ||
     { echo "build-web: $tool not found; run scripts/install-deps.sh web (or pass --install-packages)" >&2; exit 1; }
@@ -42,7 +56,7 @@ done
 
 mkdir -p "$BUILD"
 emcmake cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
-  -DPELMARK_WEB_PREFIX="$PELMARK_WEB_PREFIX" \
+  -DPELMARK_WEB_PREFIX="$PELMARK_WEB_PREFIX" -DPELMARK_WEB_BOARD="$board" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >"$BUILD/configure.log" 2>&1 ||
   { tail -n 30 "$BUILD/configure.log" >&2; exit 1; }
 cmake --build "$BUILD" -j "$JOBS" --target pelmark_web_app

@@ -43,14 +43,16 @@ done
 
 LINUX_BUILD=${PELMARK_LINUX_BUILD:-$ROOT/build}
 export PELMARK_HEADLESS=${PELMARK_HEADLESS:-$LINUX_BUILD/src/pelmark-headless}
-if [[ ! -x $PELMARK_HEADLESS ]]; then
-  echo "test-web: building $PELMARK_HEADLESS (the Linux trace the page's is compared with)"
+# The score board the page plays for in board.test.js (it verifies with the same pelmark-headless).
+export PELMARK_SCORES=${PELMARK_SCORES:-$LINUX_BUILD/src/scores/pelmark-scores}
+if [[ ! -x $PELMARK_HEADLESS || ! -x $PELMARK_SCORES ]]; then
+  echo "test-web: building $PELMARK_HEADLESS and $PELMARK_SCORES (the Linux trace the page's is compared with, the board)"
   if [[ ! -f $LINUX_BUILD/CMakeCache.txt ]]; then
     cmake -S "$ROOT" -B "$LINUX_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null ||
       { echo "test-web: could not configure $LINUX_BUILD for pelmark-headless" >&2; exit 1; }
   fi
-  cmake --build "$LINUX_BUILD" -j "${PELMARK_WEB_JOBS:-${PELMARK_JOBS:-$(nproc)}}" --target pelmark-headless >/dev/null ||
-    { echo "test-web: could not build pelmark-headless in $LINUX_BUILD" >&2; exit 1; }
+  cmake --build "$LINUX_BUILD" -j "${PELMARK_WEB_JOBS:-${PELMARK_JOBS:-$(nproc)}}" --target pelmark-headless pelmark-scores >/dev/null ||
+    { echo "test-web: could not build pelmark-headless and pelmark-scores in $LINUX_BUILD" >&2; exit 1; }
 fi
 
 cd "$ROOT/tests/web"

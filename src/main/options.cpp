@@ -86,7 +86,9 @@ const Option kOptions[] = {
          run.frames = static_cast<long>(n);
          return true;
      }},
-    {"--seed", "N", kHeadless, "seed of the random source (default 1; a replay's own seed)",
+    {"--seed", "N", kBoth,
+     "seed of the random source (default: 1 headless, the time in the game;\n"
+     "                      a replay's own seed)",
      "bad --seed value",
      [](std::string_view v, HeadlessRun& run, std::string*) {
          long long n = 0;

@@ -106,6 +106,8 @@ TEST(CommandLine, EachProgramTakesItsOwnOptionsAndNamesEachMistake) {
     const std::vector<Case> cases = {
         {Program::Headless, {"--frames", "5", "--seed=9", "--trace-ops=movie"}, CommandLine::Run, ""},
         {Program::Game, {"--fullscreen", "--volume=40"}, CommandLine::Run, ""},
+        {Program::Game, {"--seed", "4000000000"}, CommandLine::Run, ""},
+        {Program::Game, {"--seed", "-1"}, CommandLine::Error, "bad --seed value"},
         {Program::Game, {"--fullscreen=yes"}, CommandLine::Error, "--fullscreen takes no value"},
         {Program::Game, {"--frames", "5"}, CommandLine::Error, "unknown option --frames"},
         {Program::Headless, {"--replay=x.replay"}, CommandLine::Error, "unknown option --replay"},

@@ -3,7 +3,9 @@
 // through this module.
 //
 // The game, Emscripten's classic script, reads the options it starts with from the global `Module`
-// as it loads, so the page fills this object before it adds pelmark.js (see start()).
+// as it loads, so the page fills this object before it adds pelmark.js (see start()). Its command
+// line is Module.arguments, the very array main gets once nothing holds the run (a run dependency):
+// the board's challenge adds its --seed to it in preRun, before the first pass (board.js).
 
 /** The object Emscripten's runtime and the game read and write. */
 export const Module = {};

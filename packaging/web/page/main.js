@@ -4,7 +4,8 @@
 import {
   Module, addRunDependency, fs, idbfs, provide, removeRunDependency, replayProblem, runMain, start, writeReplay,
 } from './game.js';
-import { say, sayAtTitle, showKeptNotice } from './notice.js';
+import { pageAddress, say, sayAtTitle, showKeptNotice } from './notice.js';
+import { boardOf, startBoard } from './board.js';
 import { fetchRest, provideRest } from './rest.js';
 import { registerServiceWorker, sceneChanged as updateAtSceneChange } from './offline.js';
 import { audioAtPreRun, prepareAudio, showKeptSound, startAudioResume, startVolume } from './sound.js';
@@ -108,9 +109,19 @@ if (traceRun) {
 } else if (traceRun === false) {
   Module.noInitialRun = true;
 }
+// The world score board, when one is named: a session played for it starts from its challenge.
+const boardPart = startBoard({
+  board: boardOf(params), active: !watching && traceRun === null, args: Module.arguments,
+});
 
 function preRun() {
   audioAtPreRun();
+  // Emscripten's run() starts main with Module.arguments once nothing holds it: a --seed added
+  // before then is the session's.
+  boardPart.beforeFirstPass({
+    hold: () => addRunDependency('pelmark-challenge'),
+    release: () => removeRunDependency('pelmark-challenge'),
+  });
   makeSceneDevice({
     onText: (text) => {
       if (traceRun) Module.pelmarkTrace.push(text);
@@ -199,7 +210,7 @@ startFiles({
       say(`${file.name} could not be read or kept for playing (${err.name}). Choose another file.`);
       return;
     }
-    location.href = `${location.pathname}?watch`;
+    location.href = pageAddress('watch');
   },
 });
 const fsButton = document.getElementById('fullscreen');

@@ -3,6 +3,16 @@
 const statusBox = document.getElementById('status');
 const KEPT = 'pelmark-notice';
 
+/**
+ * The page's own address with `query` ('watch', or '' for the game), keeping the board it was
+ * opened for (?board=), so a replay watched or a page gone back to the title still plays for it.
+ */
+export function pageAddress(query = '') {
+  const board = new URLSearchParams(location.search).get('board');
+  const parts = [query, board ? `board=${encodeURIComponent(board)}` : ''].filter(Boolean);
+  return location.pathname + (parts.length ? `?${parts.join('&')}` : '');
+}
+
 /** Says `text` (plain text), with a link to play when `playLink` is set. */
 export function say(text, { playLink = false } = {}) {
   statusBox.style.display = 'block';
@@ -10,7 +20,7 @@ export function say(text, { playLink = false } = {}) {
   statusBox.classList.add('said');
   if (playLink) {
     const a = document.createElement('a');
-    a.href = location.pathname;
+    a.href = pageAddress();
     a.textContent = 'Play';
     statusBox.append(' ', a);
   }
@@ -23,7 +33,7 @@ export function sayAtTitle(text) {
   } catch (err) {
     console.warn(`pelmark: not kept for the title: ${text} (${err.name})`);
   }
-  location.replace(location.pathname);
+  location.replace(pageAddress());
 }
 
 /** At the title: what the page went there to say, shown until the player taps or a key goes down. */
