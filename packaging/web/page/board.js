@@ -102,7 +102,7 @@ const missions = (n) => `${n} mission${n === 1 ? '' : 's'}`;
 export function refusalInWords(reason) {
   const r = String(reason || '');
   if (/challenge was used/.test(r)) {
-    return 'it does not follow on from the game of this session already on the board: reload the page for a new session';
+    return 'it does not follow on from this session\'s game already on the board: reload the page for a new session';
   }
   if (/challenge expired|unknown challenge/.test(r)) {
     return 'this session began too long ago for the board (a session has 3 hours): reload the page for a new one';
