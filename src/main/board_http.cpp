@@ -183,7 +183,7 @@ Reply Call(const std::string& address, const char* method, const std::string& pa
     Transfer transfer;
     transfer.stop = stop;
     const std::string url = address + path;
-    const std::string agent = std::string("pelmark/") + platform::detail::GameVersion();
+    const std::string agent = std::string("pelmark/") + platform::GameVersion();
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
