@@ -83,8 +83,8 @@ rm -rf "$ELSEWHERE"
 
 # The board's service. systemd checks its unit; systemd need not be running here (in a container it
 # is not), so the unit's own command line is run by hand as the service's user, on a free port, with
-# the state folder systemd would make: it serves /healthz and verifies a run with the installed
-# pelmark-verify, in the folder it works in.
+# the state folder systemd would make (setpriv, not runuser: the board itself gets the SIGTERM that
+# stops it): it serves /healthz, verifies a run with the installed pelmark-verify and stops cleanly.
 UNIT=/lib/systemd/system/pelmark-scores.service
 systemd-analyze verify "$UNIT" || fail "systemd-analyze verify $UNIT"
 EXEC=$(sed -n 's/^ExecStart=//p' "$UNIT")
@@ -95,7 +95,8 @@ esac
 install -d -o pelmark-scores -g pelmark-scores -m 0750 /var/lib/pelmark-scores
 BOARD_OUT=$(mktemp)
 # shellcheck disable=SC2086 # the unit's command line, split into words as systemd splits it
-(cd /var/lib/pelmark-scores && exec runuser -u pelmark-scores -- $EXEC --listen 127.0.0.1:0 --verifiers 1) \
+(cd /var/lib/pelmark-scores &&
+  exec setpriv --reuid=pelmark-scores --regid=pelmark-scores --init-groups -- $EXEC --listen 127.0.0.1:0 --verifiers 1) \
   >"$BOARD_OUT" 2>"$WORK/service.log" &
 BOARD=$!
 for _ in $(seq 600); do
