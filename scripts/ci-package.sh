@@ -107,9 +107,10 @@ done
 URL=$(grep -o "http://127.0.0.1:[0-9]*" "$BOARD_OUT" | head -n 1)
 [ -n "$URL" ] || { cat "$WORK/service.log"; fail "the service printed no address"; }
 [ "$(curl -fsS "$URL/healthz")" = "ok" ] || fail "the service does not answer /healthz"
-PLAYER=$(/usr/games/pelmark-scores player "$URL" "Package test")
+NAME="Package test $$"  # a board left by an earlier run keeps its players
+PLAYER=$(/usr/games/pelmark-scores player "$URL" "$NAME")
 KEY=$(echo "$PLAYER" | python3 -c 'import json, sys; print(json.load(sys.stdin)["key"])')
-CHALLENGE=$(/usr/games/pelmark-scores challenge "$URL" --name "Package test" --key "$KEY")
+CHALLENGE=$(/usr/games/pelmark-scores challenge "$URL" --name "$NAME" --key "$KEY")
 TOKEN=$(echo "$CHALLENGE" | python3 -c 'import json, sys; print(json.load(sys.stdin)["challenge"])')
 SEED=$(echo "$CHALLENGE" | python3 -c 'import json, sys; print(json.load(sys.stdin)["seed"])')
 RUN_DIR=$(mktemp -d)
@@ -118,7 +119,7 @@ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy /usr/games/pelmark-headless --in
   --seed "$SEED" --frames 120 --record "$RUN_DIR/run.replay" >/dev/null || fail "recording a run"
 # A run may come no sooner after its challenge than its 120 passes take at 60 a second.
 sleep 2.5
-/usr/games/pelmark-scores submit "$URL" "$RUN_DIR/run.replay" --name "Package test" --key "$KEY" \
+/usr/games/pelmark-scores submit "$URL" "$RUN_DIR/run.replay" --name "$NAME" --key "$KEY" \
   --challenge "$TOKEN" --wait >"$RUN_DIR/verdict.json" || { cat "$WORK/service.log"; fail "submitting a run"; }
 grep -q '"status": "verified"' "$RUN_DIR/verdict.json" ||
   { cat "$RUN_DIR/verdict.json" "$WORK/service.log"; fail "the service did not verify the run"; }
