@@ -6,10 +6,14 @@ database), then at once: wrk reading the board (--readers connections for --seco
 processes submitting --runs runs through the API. Reports board reads a second and their 99th
 percentile, submissions a second, the time until every run is verified, lost runs (acknowledged but
 not in the database: must be 0), the board's CPU time (its verifiers' children included) beside the
-wall time, and the machine's load. Separately, whole games verified a second (--games of them).
+wall time, and the machine's load. The board plays runs again with the program it finds by
+default (pelmark-verify beside it) unless --game names another. Separately, whole games verified a
+second a core, a process a game as the board starts them (--games of them), by pelmark-verify and by
+pelmark-headless --verify.
 
   bench/scores_load.py --scores build/src/scores/pelmark-scores --headless build/src/pelmark-headless \\
-      --data assets [--runs 3000] [--seconds 10] [--readers 64] [--writers 8] [--verifiers 4] [--games 8]
+      --data assets [--game PATH] [--runs 3000] [--seconds 10] [--readers 64] [--writers 8] [--verifiers 4]
+      [--games 40]
 
 A challenge must be older than its replay's passes take to play: the benchmark's challenges are
 made first and aged in the database (as the tests do), and the timed part is the submissions."""
@@ -62,6 +66,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--scores", required=True)
     ap.add_argument("--headless", required=True)
+    ap.add_argument("--game", help="the board's --game (default: the board's own choice, pelmark-verify)")
     ap.add_argument("--data", required=True)
     ap.add_argument("--database")
     ap.add_argument("--runs", type=int, default=3000)
@@ -69,7 +74,7 @@ def main():
     ap.add_argument("--readers", type=int, default=64)
     ap.add_argument("--writers", type=int, default=8)
     ap.add_argument("--verifiers", type=int, default=4)
-    ap.add_argument("--games", type=int, default=8)
+    ap.add_argument("--games", type=int, default=40)
     a = ap.parse_args()
     a.scores, a.headless, a.data = (os.path.abspath(p) for p in (a.scores, a.headless, a.data))
     if not shutil.which("wrk"):
@@ -77,10 +82,12 @@ def main():
     work = tempfile.mkdtemp(prefix="pelmark-scores-bench-")
     database = a.database or os.path.join(work, "board.db")
     log = open(os.path.join(work, "serve.log"), "w")
-    proc = subprocess.Popen([a.scores, "serve", "--database", database, "--listen", "127.0.0.1:0", "--quiet",
-                             "--verifiers", str(a.verifiers), "--game", a.headless, "--data", a.data,
-                             "--rate-address", "100000000", "--rate-player", "100000000", "--threads", "4"],
-                            stdout=subprocess.PIPE, stderr=log, text=True)
+    serve = [a.scores, "serve", "--database", database, "--listen", "127.0.0.1:0", "--quiet",
+             "--verifiers", str(a.verifiers), "--data", a.data,
+             "--rate-address", "100000000", "--rate-player", "100000000", "--threads", "4"]
+    if a.game:
+        serve += ["--game", os.path.abspath(a.game)]
+    proc = subprocess.Popen(serve, stdout=subprocess.PIPE, stderr=log, text=True)
     port = int(proc.stdout.readline().rsplit(":", 1)[1].strip().rstrip("/"))
     try:
         conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
@@ -127,8 +134,7 @@ def main():
             w.join()
         acked = [r for ids, _ in results for r in ids]
         lat = sorted(x for _, l in results for x in l)
-        wrk_out = wrk.communicate()[0]
-        # Every run verified: the queue empty.
+        # Every run verified: the queue empty (while the readers may still be reading).
         deadline = time.monotonic() + 3600
         while time.monotonic() < deadline:
             status, _ = 0, None
@@ -136,8 +142,9 @@ def main():
             text = conn.getresponse().read().decode()
             if re.search(r"^pelmark_scores_queue_length 0$", text, re.M):
                 break
-            time.sleep(0.2)
+            time.sleep(0.05)
         all_verified = time.monotonic() - t0
+        wrk_out = wrk.communicate()[0]
         cpu1, wall1 = cpu_of(proc.pid), time.monotonic()
         with sqlite3.connect(database, timeout=60) as db:
             stored = {r[0] for r in db.execute("SELECT id FROM runs")}
@@ -158,21 +165,21 @@ def main():
         print("board CPU time %.1f s (its verifiers' re-plays included) over %.1f s wall; load before %s, now %s"
               % (cpu1 - cpu0, wall1 - wall0, "%.1f %.1f %.1f" % load0, "%.1f %.1f %.1f" % os.getloadavg()))
 
-        # Whole games verified a second: the mission replays again, one verifier at a time.
+        # Whole games verified a second a core: the mission replays again, a process a game, one after
+        # another, as a verifier of the board starts them.
         games = [make_replay(7, script("clear_one_%d.input" % (i % 3 + 1)), 3300) for i in range(a.games)]
-        t0, c0 = time.monotonic(), time.process_time()
-        r0 = os.times()
-        for g in games:
-            with tempfile.NamedTemporaryFile("w", suffix=".replay", dir=work, delete=False) as f:
-                f.write(g)
-            subprocess.run([a.headless, "--input", "/dev/stdin", "--trace", "/dev/stdout", "--trace-ops",
-                            "play_sound", "--data", a.data], stdin=open(f.name), stdout=subprocess.DEVNULL,
-                           env=dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy"), check=True)
-        r1 = os.times()
-        wall = time.monotonic() - t0
-        cpu = (r1.children_user + r1.children_system) - (r0.children_user + r0.children_system)
-        print("verification: %d whole games (3,300 passes each) in %.1f s wall, %.1f s CPU: %.2f games a second "
-              "a core" % (a.games, wall, cpu, a.games / cpu if cpu else 0))
+        verifier = os.path.join(os.path.dirname(os.path.dirname(a.scores)), "pelmark-verify")
+        for label, program in (("pelmark-verify", [verifier]), ("pelmark-headless --verify", [a.headless, "--verify"])):
+            t0, r0 = time.monotonic(), os.times()
+            for g in games:
+                subprocess.run(program + ["--input", "-", "--data", a.data], input=g.encode(),
+                               stdout=subprocess.DEVNULL, check=True,
+                               env=dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy"))
+            r1 = os.times()
+            wall = time.monotonic() - t0
+            cpu = (r1.children_user + r1.children_system) - (r0.children_user + r0.children_system)
+            print("verification by %s: %d whole games (3,300 passes each) in %.2f s wall, %.2f s CPU: "
+                  "%.1f games a second a core" % (label, a.games, wall, cpu, a.games / cpu if cpu else 0))
         print("machine: %d cores, load %s" % (os.cpu_count(), "%.1f %.1f %.1f" % os.getloadavg()))
         return 1 if lost else 0
     finally:

@@ -1,8 +1,9 @@
 // Games verified a second, a core: the scripted whole game (title, a game of 3,180 play updates, the
 // result screen; tests/game/whole_game.input, seed 11, 3,900 passes) played by VerifySession with
 // everything drawn, mixed and decoded (the full headless run) and with only what the rules read
-// (pelmark-headless --verify), in this process; and pelmark-headless --verify as the process a
-// score board starts for each replay, start-up included. Time is the CPU time of the whole process
+// (pelmark-headless --verify), in this process; and pelmark-headless --verify and pelmark-verify
+// (the same on the null platform, without SDL) as the process a score board starts for each replay,
+// start-up included. Time is the CPU time of the whole process
 // (of the child, for the process), all its threads, so items_per_second is games a second a core;
 // wall_ms is the wall time of one game beside it.
 //
@@ -75,11 +76,12 @@ void BM_WholeGameRulesOnly(benchmark::State& state) {
     InProcess(state, true);
 }
 
-// pelmark-headless --verify --input FILE: one child process a game, its own CPU time.
-void BM_WholeGameVerifyProcess(benchmark::State& state) {
-    std::vector<std::string> args = {
-        PELMARK_HEADLESS_BIN, "--verify", "--frames", std::to_string(kPasses), "--seed", "11", "--data",
-        PELMARK_TEST_ASSETS,  "--input",  Script()};
+// `program` --verify --input FILE (pelmark-headless, or pelmark-verify on the null platform): one
+// child process a game, its own CPU time.
+void WholeGameProcess(benchmark::State& state, const char* program) {
+    std::vector<std::string> args = {program,   "--verify", "--frames", std::to_string(kPasses),
+                                     "--seed",  "11",       "--data",   PELMARK_TEST_ASSETS,
+                                     "--input", Script()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -97,7 +99,7 @@ void BM_WholeGameVerifyProcess(benchmark::State& state) {
         rusage usage{};
         if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0) {
-            state.SkipWithError("pelmark-headless --verify failed");
+            state.SkipWithError("the verifier failed");
             break;
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -108,9 +110,18 @@ void BM_WholeGameVerifyProcess(benchmark::State& state) {
     state.counters["wall_ms"] = benchmark::Counter(wall * 1000.0 / static_cast<double>(state.iterations()));
 }
 
+void BM_WholeGameVerifyProcess(benchmark::State& state) {
+    WholeGameProcess(state, PELMARK_HEADLESS_BIN);
+}
+
+void BM_WholeGameVerifierProgram(benchmark::State& state) {
+    WholeGameProcess(state, PELMARK_VERIFY_BIN);
+}
+
 BENCHMARK(BM_WholeGameFullRun)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);
 BENCHMARK(BM_WholeGameRulesOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WholeGameVerifyProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WholeGameVerifierProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -61,6 +61,8 @@ man -w 6 pelmark-scores >/dev/null || fail "no manual page for pelmark-scores"
 test -f /lib/systemd/system/pelmark-scores.service || fail "no systemd unit for pelmark-scores"
 [ "$(/usr/games/pelmark --version)" = "pelmark $VERSION" ] || fail "pelmark --version"
 [ "$(/usr/games/pelmark-headless --version)" = "pelmark-headless $VERSION" ] || fail "pelmark-headless --version"
+[ "$(/usr/games/pelmark-verify --version)" = "pelmark-verify $VERSION" ] || fail "pelmark-verify --version"
+man -w 6 pelmark-verify >/dev/null || fail "no manual page for pelmark-verify"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.pelmark.Pelmark.metainfo.xml
 test -f /usr/share/applications/pelmark.desktop
 test -f /usr/share/icons/hicolor/256x256/apps/pelmark.png
@@ -78,6 +80,54 @@ grep -q '"op":"draw_image","file":"pic/' "$ELSEWHERE/trace.jsonl" ||
   fail "the installed pelmark-headless drew no picture: it did not find its data"
 say "the installed headless runner drew pictures from its data in 300 frames"
 rm -rf "$ELSEWHERE"
+
+# The board's service. systemd checks its unit; systemd need not be running here (in a container it
+# is not), so the unit's own command line is run by hand as the service's user, on a free port, with
+# the state folder systemd would make (setpriv, not runuser: the board itself gets the SIGTERM that
+# stops it): it serves /healthz, verifies a run with the installed pelmark-verify and stops cleanly.
+UNIT=/lib/systemd/system/pelmark-scores.service
+systemd-analyze verify "$UNIT" || fail "systemd-analyze verify $UNIT"
+EXEC=$(sed -n 's/^ExecStart=//p' "$UNIT")
+case $EXEC in
+  "/usr/games/pelmark-scores serve "*) ;;
+  *) fail "the unit's ExecStart is not the board: $EXEC" ;;
+esac
+install -d -o pelmark-scores -g pelmark-scores -m 0750 /var/lib/pelmark-scores
+BOARD_OUT=$(mktemp)
+# shellcheck disable=SC2086 # the unit's command line, split into words as systemd splits it
+(cd /var/lib/pelmark-scores &&
+  exec setpriv --reuid=pelmark-scores --regid=pelmark-scores --init-groups -- $EXEC --listen 127.0.0.1:0 --verifiers 1) \
+  >"$BOARD_OUT" 2>"$WORK/service.log" &
+BOARD=$!
+for _ in $(seq 600); do
+  grep -q "127.0.0.1:" "$BOARD_OUT" && break
+  kill -0 "$BOARD" 2>/dev/null || { cat "$WORK/service.log"; fail "the service's command line did not start"; }
+  sleep 0.1
+done
+URL=$(grep -o "http://127.0.0.1:[0-9]*" "$BOARD_OUT" | head -n 1)
+[ -n "$URL" ] || { cat "$WORK/service.log"; fail "the service printed no address"; }
+[ "$(curl -fsS "$URL/healthz")" = "ok" ] || fail "the service does not answer /healthz"
+NAME="Package test $$"  # a board left by an earlier run keeps its players
+PLAYER=$(/usr/games/pelmark-scores player "$URL" "$NAME")
+KEY=$(echo "$PLAYER" | python3 -c 'import json, sys; print(json.load(sys.stdin)["key"])')
+CHALLENGE=$(/usr/games/pelmark-scores challenge "$URL" --name "$NAME" --key "$KEY")
+TOKEN=$(echo "$CHALLENGE" | python3 -c 'import json, sys; print(json.load(sys.stdin)["challenge"])')
+SEED=$(echo "$CHALLENGE" | python3 -c 'import json, sys; print(json.load(sys.stdin)["seed"])')
+RUN_DIR=$(mktemp -d)
+printf '0 mouse 240 440\n' >"$RUN_DIR/play.input"
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy /usr/games/pelmark-headless --input "$RUN_DIR/play.input" \
+  --seed "$SEED" --frames 120 --record "$RUN_DIR/run.replay" >/dev/null || fail "recording a run"
+# A run may come no sooner after its challenge than its 120 passes take at 60 a second.
+sleep 2.5
+/usr/games/pelmark-scores submit "$URL" "$RUN_DIR/run.replay" --name "$NAME" --key "$KEY" \
+  --challenge "$TOKEN" --wait >"$RUN_DIR/verdict.json" || { cat "$WORK/service.log"; fail "submitting a run"; }
+grep -q '"status": "verified"' "$RUN_DIR/verdict.json" ||
+  { cat "$RUN_DIR/verdict.json" "$WORK/service.log"; fail "the service did not verify the run"; }
+kill -TERM "$BOARD"
+wait "$BOARD" || fail "the service did not stop cleanly on SIGTERM"
+[ "$(stat -c %U /var/lib/pelmark-scores/board.db)" = pelmark-scores ] || fail "the database is not the service user's"
+rm -rf "$RUN_DIR" "$BOARD_OUT"
+say "the service's command line ran as pelmark-scores, served /healthz and verified a run"
 
 say "purge the three packages"
 $APT purge pelmark-scores pelmark pelmark-data >/dev/null

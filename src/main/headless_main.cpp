@@ -5,60 +5,7 @@
 #include "main/frame_loop.h"
 #include "main/options.h"
 #include "main/verify.h"
-#include "platform/harness/replay.h"
 #include "platform/system.h"
-
-namespace {
-
-// --verify: the session played again with only what the rules read, its games on standard output.
-int Verify(HeadlessRun& run) {
-    if (run.options.inputScript.empty()) {
-        std::fputs(
-            "pelmark-headless: --verify wants the replay to verify (--input FILE, or - for standard input)\n",
-            stderr);
-        return 2;
-    }
-    if (!run.options.screenshots.empty() || !run.options.audioOut.empty()) {
-        std::fputs(
-            "pelmark-headless: --verify draws no picture and mixes no sound (no --screenshot, --audio-out)\n",
-            stderr);
-        return 2;
-    }
-    std::string error;
-    if (!ReadInputFile(run, &error)) {
-        std::fprintf(stderr, "pelmark-headless: %s\n", error.c_str());
-        return 2;
-    }
-    // A replay says how long the session is; a plain input script does not.
-    if (run.replayFile.empty() && !run.framesGiven) {
-        std::fprintf(stderr,
-                     "pelmark-headless: %s: not a replay (an input script verifies with --frames N)\n",
-                     run.options.inputScript == "-" ? "standard input" : run.options.inputScript.c_str());
-        return 2;
-    }
-    // Another version of the game may play the same input another way.
-    if (!run.replayGame.empty() && run.replayGame != platform::GameVersion()) {
-        std::fprintf(
-            stderr,
-            "pelmark-headless: cannot verify: the replay was recorded by pelmark %s, this is pelmark %s\n",
-            run.replayGame.c_str(), platform::GameVersion());
-        return 1;
-    }
-    run.options.rulesOnly = true;
-    Verification verification;
-    if (VerifySession(run.options, run.frames, &verification, &error) != 0) {
-        std::fprintf(stderr, "pelmark-headless: cannot verify: %s\n", error.c_str());
-        return 1;
-    }
-    const std::string text = VerificationText(verification);
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        std::fputs("pelmark-headless: cannot write the verification to standard output\n", stderr);
-        return 1;
-    }
-    return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     HeadlessRun run = DefaultHeadlessRun(600);
@@ -77,7 +24,7 @@ int main(int argc, char** argv) {
         case CommandLine::Run:
             break;
     }
-    if (run.verify) return Verify(run);
+    if (run.verify) return RunVerification(run, "pelmark-headless");
     // A bad script line or a damaged replay is the caller's mistake: name it before anything runs.
     if (!ReadInputFile(run, &error)) {
         std::fprintf(stderr, "pelmark-headless: %s\n", error.c_str());

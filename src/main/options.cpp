@@ -62,6 +62,8 @@ std::string EventKindList() {
 }
 
 constexpr unsigned kGame = 1, kHeadless = 2, kBoth = kGame | kHeadless;
+// pelmark-verify: what pelmark-headless --verify takes.
+constexpr unsigned kVerify = 4, kVerifying = kHeadless | kVerify;
 
 // Each option's action: false when its value is bad; `why` may then say what is wrong with it, else
 // the table's message does.
@@ -77,7 +79,7 @@ struct Option {
 };
 
 const Option kOptions[] = {
-    {"--frames", "N", kHeadless, "run N loop passes, then exit 0 (default 600; a replay's own length)",
+    {"--frames", "N", kVerifying, "run N loop passes, then exit 0 (default 600; a replay's own length)",
      "bad --frames value",
      [](std::string_view v, HeadlessRun& run, std::string*) {
          run.framesGiven = true;
@@ -86,7 +88,7 @@ const Option kOptions[] = {
          run.frames = static_cast<long>(n);
          return true;
      }},
-    {"--seed", "N", kBoth,
+    {"--seed", "N", kBoth | kVerify,
      "seed of the random source (default: 1 headless, the time in the game;\n"
      "                      a replay's own seed)",
      "bad --seed value",
@@ -97,7 +99,7 @@ const Option kOptions[] = {
          run.options.seedGiven = true;
          return true;
      }},
-    {"--data", "DIR", kHeadless, "read pic/ and sound/ from DIR only", "",
+    {"--data", "DIR", kVerifying, "read pic/ and sound/ from DIR only", "",
      [](std::string_view v, HeadlessRun& run, std::string* why) {
          // An existing empty folder is fine (the game runs without data); one that is not there is a typo.
          std::error_code ec;
@@ -108,7 +110,7 @@ const Option kOptions[] = {
          run.options.dataDir = v;
          return true;
      }},
-    {"--input", "FILE", kHeadless,
+    {"--input", "FILE", kVerifying,
      "scripted input or a replay ('-': standard input): lines 'F mouse X Y',\n"
      "                      'F press NAME', 'F release NAME'\n"
      "                      (NAME: left right middle escape enter kp_enter s up down space key:N)",
@@ -134,7 +136,7 @@ const Option kOptions[] = {
          run.options.inputScript = v;
          return NamesAFile(v, why);
      }},
-    {"--verify", nullptr, kHeadless,
+    {"--verify", nullptr, kVerifying,
      "play the --input replay again drawing and mixing nothing; print each game's\n"
      "                      mission clears (see pelmark-headless(6))",
      "",
@@ -142,12 +144,12 @@ const Option kOptions[] = {
          run.verify = true;
          return true;
      }},
-    {"--trace", "FILE", kBoth, "JSON Lines trace, one line per loop pass", "",
+    {"--trace", "FILE", kBoth | kVerify, "JSON Lines trace, one line per loop pass", "",
      [](std::string_view v, HeadlessRun& run, std::string* why) {
          run.options.traceFile = v;
          return NamesAFile(v, why);
      }},
-    {"--trace-ops", "a,b", kBoth, "event kinds kept in the trace (default: all but draw_image)", "",
+    {"--trace-ops", "a,b", kBoth | kVerify, "event kinds kept in the trace (default: all but draw_image)", "",
      [](std::string_view v, HeadlessRun& run, std::string* why) {
          std::vector<std::string> kinds = SplitCommas(v);
          if (kinds.empty()) *why = "empty list (the kinds: " + EventKindList() + ")";
@@ -223,7 +225,27 @@ const Option kOptions[] = {
 };
 
 unsigned Bit(Program p) {
-    return p == Program::Game ? kGame : kHeadless;
+    switch (p) {
+        case Program::Game:
+            return kGame;
+        case Program::Headless:
+            return kHeadless;
+        case Program::Verify:
+            return kVerify;
+    }
+    return 0;
+}
+
+const char* Name(Program p) {
+    switch (p) {
+        case Program::Game:
+            return "pelmark";
+        case Program::Headless:
+            return "pelmark-headless";
+        case Program::Verify:
+            return "pelmark-verify";
+    }
+    return "";
 }
 
 const Option* Find(Program program, std::string_view name) {
@@ -347,8 +369,12 @@ CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun
 }
 
 std::string UsageText(Program program) {
-    std::string text =
-        program == Program::Game ? "usage: pelmark [options]\n" : "usage: pelmark-headless [options]\n";
+    std::string text = std::string("usage: ") + Name(program) + " [options]\n";
+    if (program == Program::Verify) {
+        text +=
+            "Plays a replay again with only what the game's rules read and prints each game's\n"
+            "mission clears, as pelmark-headless --verify does (see pelmark-verify(6)).\n";
+    }
     for (const Option& o : kOptions) {
         if ((o.programs & Bit(program)) == 0) continue;
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
@@ -364,7 +390,7 @@ std::string UsageText(Program program) {
 }
 
 std::string VersionText(Program program) {
-    return std::string(program == Program::Game ? "pelmark " : "pelmark-headless ") + PELMARK_VERSION + "\n";
+    return std::string(Name(program)) + " " + PELMARK_VERSION + "\n";
 }
 
 bool ReadInputFile(HeadlessRun& run, std::string* error) {

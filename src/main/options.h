@@ -7,7 +7,8 @@
 #include "platform/harness/start_options.h"
 #include "platform/system.h"
 
-enum class Program { Game, Headless };
+// pelmark-verify takes the options of pelmark-headless --verify and nothing else.
+enum class Program { Game, Headless, Verify };
 
 struct HeadlessRun {
     platform::StartOptions options;
@@ -37,7 +38,8 @@ enum class CommandLine { Run, Help, Version, Error };
 // The whole command line of `program`. On Error, `error` says what is wrong.
 CommandLine ParseCommandLine(Program program, int argc, char** argv, HeadlessRun& run, std::string* error);
 std::string UsageText(Program program);
-// "pelmark 1.0.0" / "pelmark-headless 1.0.0" and a newline: the version the build was configured with.
+// "pelmark 1.0.0" / "pelmark-headless 1.0.0" / "pelmark-verify 1.0.0" and a newline: the version the build
+// was configured with.
 std::string VersionText(Program program);
 
 // Reads the --input script or the replay before anything runs, so a bad file is named at once: a

@@ -1,7 +1,9 @@
 #include "main/verify.h"
 
+#include <cstdio>
 #include <string_view>
 
+#include "platform/harness/replay.h"
 #include "platform/system.h"
 #include "scene/game_scene.h"
 #include "scene/scene_mgr.h"
@@ -104,4 +106,48 @@ std::string VerificationText(const Verification& verification) {
     text += "end passes " + std::to_string(verification.passes) + " games " +
             std::to_string(verification.games.size()) + "\n";
     return text;
+}
+
+int RunVerification(HeadlessRun& run, const char* program) {
+    if (run.options.inputScript.empty()) {
+        std::fprintf(stderr,
+                     "%s: --verify wants the replay to verify (--input FILE, or - for standard input)\n",
+                     program);
+        return 2;
+    }
+    if (!run.options.screenshots.empty() || !run.options.audioOut.empty()) {
+        std::fprintf(stderr,
+                     "%s: --verify draws no picture and mixes no sound (no --screenshot, --audio-out)\n",
+                     program);
+        return 2;
+    }
+    std::string error;
+    if (!ReadInputFile(run, &error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return 2;
+    }
+    // A replay says how long the session is; a plain input script does not.
+    if (run.replayFile.empty() && !run.framesGiven) {
+        std::fprintf(stderr, "%s: %s: not a replay (an input script verifies with --frames N)\n", program,
+                     run.options.inputScript == "-" ? "standard input" : run.options.inputScript.c_str());
+        return 2;
+    }
+    // Another version of the game may play the same input another way.
+    if (!run.replayGame.empty() && run.replayGame != platform::GameVersion()) {
+        std::fprintf(stderr, "%s: cannot verify: the replay was recorded by pelmark %s, this is pelmark %s\n",
+                     program, run.replayGame.c_str(), platform::GameVersion());
+        return 1;
+    }
+    run.options.rulesOnly = true;
+    Verification verification;
+    if (VerifySession(run.options, run.frames, &verification, &error) != 0) {
+        std::fprintf(stderr, "%s: cannot verify: %s\n", program, error.c_str());
+        return 1;
+    }
+    const std::string text = VerificationText(verification);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: cannot write the verification to standard output\n", program);
+        return 1;
+    }
+    return 0;
 }

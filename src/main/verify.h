@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "main/frame_loop.h"
+#include "main/options.h"
 #include "platform/harness/start_options.h"
 
 struct VerifiedGame {
@@ -51,3 +52,8 @@ int VerifySession(const platform::StartOptions& options, long maxPasses, Verific
 
 // The lines --verify prints (above).
 std::string VerificationText(const Verification& verification);
+
+// The whole of pelmark-headless --verify and of pelmark-verify, after the command line: checks what
+// was asked, reads the --input replay, plays it and prints its lines. The exit status (0, 1 or 2 as
+// above); messages on stderr start with `program`.
+int RunVerification(HeadlessRun& run, const char* program);

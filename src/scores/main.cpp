@@ -26,6 +26,9 @@ namespace {
 
 using namespace scores;
 
+// The game's program that plays runs again, unless --game names another.
+const char kVerifier[] = "pelmark-verify";
+
 const char kUsage[] =
     "Usage:\n"
     "  pelmark-scores serve --database DB [--listen HOST:PORT] [--verifiers N] [options]\n"
@@ -43,8 +46,8 @@ const char kUsage[] =
     "  --listen HOST:PORT      where serve listens (default 127.0.0.1:8080; port 0: any, printed)\n"
     "  --verifiers N           verification workers in this process (default: the number of cores;\n"
     "                          serve takes 0 to leave verification to verify processes)\n"
-    "  --game PATH             the game's headless program that plays runs again (default:\n"
-    "                          pelmark-headless beside this program, else on PATH)\n"
+    "  --game PATH             the game's program that plays runs again (default: pelmark-verify\n"
+    "                          beside this program, else on PATH; pelmark-headless works too)\n"
     "  --data DIR              the game's data folder for it (default: the game's own)\n"
     "  --verify-timeout S      wall-clock seconds a re-play may take (default 180)\n"
     "  --verify-cpu S          CPU seconds a re-play may take (default 120)\n"
@@ -155,17 +158,18 @@ std::string ParseServer(const std::vector<std::string>& args, ServerOptions* o) 
     return {};
 }
 
-// The game's headless program as an absolute path (the re-play runs in /), or "" when there is none.
+// The game's verifier as an absolute path (the re-play runs in /), or "" when there is none. By
+// default pelmark-verify, the game's re-play without SDL: it starts far faster than pelmark-headless,
+// which takes the same --verify command line.
 std::string FindGame(const std::string& given) {
     std::string name = given;
     if (name.empty()) {
         // Installed side by side, or this program in its build tree (src/scores/ beside src/).
-        for (const std::string& beside :
-             {SelfDir() + "/pelmark-headless", SelfDir() + "/../pelmark-headless"}) {
+        for (const std::string& beside : {SelfDir() + "/" + kVerifier, SelfDir() + "/../" + kVerifier}) {
             char resolved[PATH_MAX];
             if (access(beside.c_str(), X_OK) == 0 && realpath(beside.c_str(), resolved)) return resolved;
         }
-        name = "pelmark-headless";
+        name = kVerifier;
     }
     if (name.find('/') == std::string::npos) {
         const char* path = std::getenv("PATH");
@@ -243,7 +247,7 @@ int Serve(const ServerOptions& o) {
     const std::string game = FindGame(o.game);
     if (game.empty() && o.verifiers != 0) {
         std::fprintf(stderr, "pelmark-scores: cannot find the game's program %s (--game)\n",
-                     o.game.empty() ? "pelmark-headless" : o.game.c_str());
+                     o.game.empty() ? kVerifier : o.game.c_str());
         return 1;
     }
     if (!OpenDatabase(o.database)) return 1;
@@ -293,7 +297,7 @@ int Verify(const ServerOptions& o) {
     const std::string game = FindGame(o.game);
     if (game.empty()) {
         std::fprintf(stderr, "pelmark-scores: cannot find the game's program %s (--game)\n",
-                     o.game.empty() ? "pelmark-headless" : o.game.c_str());
+                     o.game.empty() ? kVerifier : o.game.c_str());
         return 1;
     }
     if (!OpenDatabase(o.database)) return 1;

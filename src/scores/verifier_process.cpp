@@ -26,12 +26,16 @@ std::string Tail(const std::string& text) {
     const std::size_t start = text.rfind('\n', end);
     std::string line = text.substr(start == std::string::npos ? 0 : start + 1,
                                    end - (start == std::string::npos ? 0 : start + 1) + 1);
-    // "pelmark-headless: standard input:3: what" -> "line 3: what"
-    for (const std::string prefix : {"pelmark-headless: standard input:", "pelmark-headless: /dev/stdin:"}) {
-        if (line.starts_with(prefix)) line = "line " + line.substr(prefix.size());
+    // "pelmark-verify: standard input:3: what" -> "line 3: what", from either of the game's programs.
+    for (const std::string program : {"pelmark-verify: ", "pelmark-headless: "}) {
+        if (!line.starts_with(program)) continue;
+        for (const std::string input : {"standard input:", "/dev/stdin:"}) {
+            if (line.compare(program.size(), input.size(), input) == 0)
+                line = "line " + line.substr(program.size() + input.size());
+        }
+        const std::string cannot = program + "cannot verify: ";
+        if (line.starts_with(cannot)) line = line.substr(cannot.size());
     }
-    const std::string cannot = "pelmark-headless: cannot verify: ";
-    if (line.starts_with(cannot)) line = line.substr(cannot.size());
     if (line.size() > 300) line.resize(300);
     return line;
 }

@@ -22,7 +22,8 @@ struct VerifierConfig {
     int wallSeconds = 180;
 };
 
-// The command that re-plays with pelmark-headless (`program`), its data in `dataDir` if not empty.
+// The command that re-plays with pelmark-verify or pelmark-headless (`program`: both take
+// --verify), its data in `dataDir` if not empty.
 VerifierConfig HeadlessVerifier(const std::string& program, const std::string& dataDir);
 
 // Plays `replay` in a child. `cancel` set: the child is killed and the outcome says "cancelled"

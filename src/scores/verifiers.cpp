@@ -39,14 +39,20 @@ void VerifierPool::Stop() {
 void VerifierPool::Work(int index) {
     std::unique_ptr<Connection> db;
     int idleMs = 50;
+    const bool oneWriter = !IsPostgresUri(config_.database);
+    const auto writing = [&] {
+        return oneWriter ? std::unique_lock(writes_) : std::unique_lock<std::mutex>();
+    };
     while (!stop_) {
         try {
             if (!db) db = Connect(config_.database);
             Store store(*db);
             const std::string claim = RandomToken(16);
             const std::int64_t now = NowMs();
-            const std::optional<Job> job =
-                store.Claim(claim, now, now + std::int64_t{config_.leaseSeconds} * 1000);
+            const std::optional<Job> job = [&] {
+                const auto turn = writing();
+                return store.Claim(claim, now, now + std::int64_t{config_.leaseSeconds} * 1000);
+            }();
             if (!job) {
                 // Nothing to do: wait for a submission here, or look again soon (other processes).
                 std::unique_lock lock(mutex_);
@@ -58,6 +64,7 @@ void VerifierPool::Work(int index) {
             }
             idleMs = 50;
             if (job->attempts > config_.maxAttempts) {
+                const auto turn = writing();
                 store.Finish(job->run, claim, "refused",
                              "the re-play was interrupted " + std::to_string(job->attempts - 1) + " times", 0,
                              0, "", NowMs(), 0);
@@ -72,6 +79,7 @@ void VerifierPool::Work(int index) {
                 if (t - lastRenew < std::chrono::seconds(config_.leaseSeconds) / 3) return;
                 lastRenew = t;
                 try {
+                    const auto turn = writing();
                     store.Renew(job->run, claim, NowMs() + std::int64_t{config_.leaseSeconds} * 1000);
                 } catch (const DatabaseError& e) {
                     std::fprintf(stderr, "pelmark-scores: verifier %d: cannot renew run %lld: %s\n", index,
@@ -82,7 +90,10 @@ void VerifierPool::Work(int index) {
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (verdict.interrupted) {
-                store.Release(job->run, claim);
+                {
+                    const auto turn = writing();
+                    store.Release(job->run, claim);
+                }
                 if (!stop_) {
                     std::fprintf(stderr, "pelmark-scores: verifier %d: run %lld given back: %s\n", index,
                                  static_cast<long long>(job->run), verdict.outcome.reason.c_str());
@@ -93,9 +104,12 @@ void VerifierPool::Work(int index) {
             metrics_.Verified(seconds);
             const Outcome& o = verdict.outcome;
             const GameResult best = o.Best();
-            const bool finished = store.Finish(job->run, claim, o.ok ? "verified" : "refused",
-                                               o.ok ? "" : o.reason, best.cleared, best.passes, o.GamesText(),
-                                               NowMs(), static_cast<std::int64_t>(seconds * 1000));
+            const bool finished = [&] {
+                const auto turn = writing();
+                return store.Finish(job->run, claim, o.ok ? "verified" : "refused", o.ok ? "" : o.reason,
+                                    best.cleared, best.passes, o.GamesText(), NowMs(),
+                                    static_cast<std::int64_t>(seconds * 1000));
+            }();
             if (finished) metrics_.boardGeneration += 1;
             std::fprintf(stderr, "pelmark-scores: run %lld %s%s%s (%d cleared, %lld passes, %.2f s)%s\n",
                          static_cast<long long>(job->run), o.ok ? "verified" : "refused", o.ok ? "" : ": ",

@@ -39,6 +39,10 @@ class VerifierPool {
     VerifierPoolConfig config_;
     Metrics& metrics_;
     std::atomic<bool> stop_{false};
+    // SQLite has one writer at a time, and its waiters poll with growing sleeps: the workers of one
+    // process take their turn at it one at a time, so that a verifier busy claiming and finishing
+    // runs (each a write) does not crowd out the submissions. PostgreSQL's rows lock apart.
+    std::mutex writes_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::uint64_t wakes_ = 0;

@@ -201,7 +201,8 @@ class Board:
     def __init__(self, args, db, work, log, command="serve", extra=(), game=None):
         self.log_path = os.path.join(work, log)
         self.log = open(self.log_path, "w")
-        cmd = [args.scores, command, "--database", db.uri, "--game", game or args.headless, "--data", args.data]
+        # Without --game the board finds the game's verifier beside itself, as when installed.
+        cmd = [args.scores, command, "--database", db.uri, "--data", args.data] + (["--game", game] if game else [])
         if command == "serve":
             cmd += ["--listen", "127.0.0.1:0"]
         cmd += list(extra)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """pelmark-scores for real: its HTTP API over a real database, its verifiers playing runs again with
-the real pelmark-headless, and its faults.
+the game's own pelmark-verify (found beside the board, as installed; the clears held to the full
+pelmark-headless run's) or, through --game, pelmark-headless --verify, and its faults.
 
   scores_test.py api      --database sqlite|postgres   every refusal, then a whole flow to the board
   scores_test.py cluster                               PostgreSQL: 2 serve + 3 verify, one verifier killed
@@ -266,7 +267,8 @@ def held_back_game(a):
     """The game's re-play takes milliseconds: a game program that holds back the runs marked
     "# held back" (make_replay's comment) for two minutes before playing them, so that a test can kill
     or stop a verifier while it plays one; every other run plays at once. In memory: a re-play may
-    write no file."""
+    write no file. It plays with pelmark-headless --verify, so the board's runs with --game are
+    played by the other of the game's programs too."""
     held = os.path.join(a.work, "held-back-game.sh")
     with open(held, "w") as f:
         f.write("#!/bin/sh\n"

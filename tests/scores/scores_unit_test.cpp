@@ -5,6 +5,7 @@
 #include "scores/names.h"
 #include "scores/replay_outcome.h"
 #include "scores/store.h"
+#include "scores/verifier_process.h"
 
 namespace {
 
@@ -147,6 +148,36 @@ TEST(ScoresOutcome, LinesFormat) {
         EXPECT_EQ(o.ok, c.ok) << c.lines[0];
         EXPECT_EQ(o.Best().cleared, c.cleared) << c.lines[0];
         EXPECT_EQ(o.Best().passes, c.passes) << c.lines[0];
+    }
+}
+
+// A refusing verifier's last line on stderr is the run's reason, told the same from either of the
+// game's programs (pelmark-verify by default, pelmark-headless through --game).
+TEST(ScoresVerifier, ReasonOfARefusalFromEitherProgram) {
+    const struct {
+        const char* said;
+        int exit;
+        const char* reason;
+    } cases[] = {
+        {"pelmark-verify: standard input:3: the check does not match", 2, "line 3: the check does not match"},
+        {"pelmark-headless: standard input:3: the check does not match", 2,
+         "line 3: the check does not match"},
+        {"pelmark-headless: /dev/stdin:7: truncated", 2, "line 7: truncated"},
+        {"pelmark-verify: cannot verify: the replay was recorded by pelmark 0.9.0, this is pelmark 1.0.0", 1,
+         "the replay was recorded by pelmark 0.9.0, this is pelmark 1.0.0"},
+        {"pelmark-verify: something else", 1, "pelmark-verify: something else"},
+        {"", 1, "the re-play failed (exit 1)"},
+    };
+    for (const auto& c : cases) {
+        VerifierConfig config;
+        config.format = OutcomeFormat::Lines;
+        config.command = {
+            "/bin/sh", "-c",
+            std::string("cat >/dev/null; printf '%s\\n' \"$0\" >&2; exit ") + std::to_string(c.exit), c.said};
+        const Verdict verdict = VerifyInChild("# a replay\n", config, nullptr);
+        EXPECT_FALSE(verdict.interrupted) << c.said;
+        EXPECT_FALSE(verdict.outcome.ok) << c.said;
+        EXPECT_EQ(verdict.outcome.reason, c.reason) << c.said;
     }
 }
 

@@ -47,13 +47,6 @@ void WaitWhileInactive() {
 
 void BackgroundThreadEnding() {}
 
-// Finding the running program's folder takes the system's help, which the null back end does not
-// ask for: the data directories are then the working directory and those fixed at build time.
-const std::string& ExecutableDir() {
-    static const std::string unknown;
-    return unknown;
-}
-
 std::string OpenWindow(const WindowSettings& settings, bool headless) {
     WindowState& w = W();
     w.open = true;
