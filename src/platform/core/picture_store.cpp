@@ -39,11 +39,14 @@ class PendingFile final : public PictureFile {
         width_ = width;
         height_ = height;
         decoding_->share = std::move(share);
-        // The job holds what it fills in, so a file dropped before its turn costs nothing.
-        std::shared_ptr<Decoding> decoding = decoding_;
+        // The job only looks at what it fills in: a file dropped before its turn costs nothing, and
+        // its share of the budget is back at once.
+        std::weak_ptr<Decoding> filled = decoding_;
         std::string what = "decoding " + path;
         job_ = std::make_shared<BackgroundJob>(
-            [decoding, path = std::move(path), width, height] {
+            [filled, path = std::move(path), width, height] {
+                const std::shared_ptr<Decoding> decoding = filled.lock();
+                if (!decoding) return;
                 decoding->picture = DecodePictureFile(path);
                 // A file whose pixels disagree with its header is as unreadable as a broken one.
                 decoding->ok = decoding->picture.Width() == width && decoding->picture.Height() == height;
@@ -59,7 +62,7 @@ class PendingFile final : public PictureFile {
     }
 
   private:
-    // The share goes with the pixels: held by the job until it has run, and by the file.
+    // The share goes with the pixels, held by the file.
     struct Decoding {
         raster::Picture picture;
         bool ok = false;
