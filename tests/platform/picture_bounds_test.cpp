@@ -177,6 +177,8 @@ TEST_F(PicturesPastTheBudget, DrawAsNothingWithOneWordUntilPicturesAreLetGo) {
     std::vector<platform::Handle> held;
     testing::internal::CaptureStderr();
     for (int i = 0; i < 8; ++i) held.push_back(Load(i));
+    // Decoded, all of them (so none is still being decoded when let go of below).
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(HasPixels(i)) << i;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(budget.Used(), budget.Limit());
 
