@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/core/core_parts.h"
 #include "platform/jobs/background_jobs.h"
 
 namespace platform::detail {
@@ -69,21 +70,24 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
         for (const FontFile& f : files) repeated = repeated || f.path == file.path;
         if (!repeated) files.push_back(std::move(file));
     }
-    std::lock_guard lock(knownMutex);
+    std::unique_lock lock(knownMutex);
     static bool told = false;
+    std::string notice;
     if (files.empty() && !told) {
         // Nothing to draw a text with: the drops would lose their numbers, which the missions turn
         // on. Said once, with the fonts every face falls back to.
         told = true;
         std::string looked;
         for (const std::string& family : kDefaultChain) looked += (looked.empty() ? "" : ", ") + family;
-        std::fprintf(
-            stderr,
-            "pelmark: no font found (looked for %s): without a font the game cannot show the numbers "
-            "it is played by; install fonts-ipafont-gothic or fonts-dejavu-core\n",
-            looked.c_str());
+        notice = "no font found (looked for " + looked +
+                 "): without a font the game cannot show the numbers it is played by";
+        std::fprintf(stderr, "pelmark: %s; install fonts-ipafont-gothic or fonts-dejavu-core\n",
+                     notice.c_str());
     }
     known.emplace(key, files);
+    lock.unlock();
+    // A box waits for the player: never with the answers locked.
+    if (!notice.empty() && !Options().headless) ShowMissingFonts(notice);
     return files;
 }
 

@@ -39,6 +39,9 @@ void ShowStartFailure(const std::string& message);
 // No pictures at all were found (already written to stderr): told to the player at the start of the
 // real game, which then runs on without them.
 void ShowMissingData(const std::string& message);
+// No font at all was found (already written to stderr): told to the player of the real game, who
+// then plays without the numbers the drops are counted by. On whichever thread looked the fonts up.
+void ShowMissingFonts(const std::string& message);
 // Waits for the system's own next 1/60 s tick and returns true where the system paces the frames
 // (the browser's animation frames); false at once elsewhere, and the loop's own timer waits.
 bool WaitForSystemFrameTick();

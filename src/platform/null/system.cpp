@@ -26,6 +26,8 @@ void ShowStartFailure(const std::string&) {}
 
 void ShowMissingData(const std::string&) {}
 
+void ShowMissingFonts(const std::string&) {}
+
 bool WaitForSystemFrameTick() {
     return false;
 }

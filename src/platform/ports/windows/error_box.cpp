@@ -1,5 +1,5 @@
 // A windowed Windows program's stderr goes nowhere, so a failed start, and a start without any of
-// the game's pictures, are also shown in a box.
+// the game's pictures or of any font, are also shown in a box.
 #include <windows.h>
 
 #include <string>
@@ -28,6 +28,13 @@ void ShowStartFailure(const std::string& message) {
 void ShowMissingData(const std::string& message) {
     // Before the window opens; the game goes on once the player has read it.
     const std::wstring text = Wide("Pelmark! will run without its pictures: " + message);
+    MessageBoxW(nullptr, text.c_str(), L"Pelmark!", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+}
+
+void ShowMissingFonts(const std::string& message) {
+    // The release's fonts/ folder is where this build looks (core/shipped_fonts.h).
+    const std::wstring text = Wide("Pelmark! will run without its fonts: " + message +
+                                   ".\n\nThe fonts/ folder of the release belongs beside pelmark.exe.");
     MessageBoxW(nullptr, text.c_str(), L"Pelmark!", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 

@@ -5,4 +5,6 @@ namespace platform::detail {
 
 void ShowMissingData(const std::string&) {}
 
+void ShowMissingFonts(const std::string&) {}
+
 }  // namespace platform::detail
