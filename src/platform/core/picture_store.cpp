@@ -50,7 +50,10 @@ class PendingFile final : public PictureFile {
                 decoding->picture = DecodePictureFile(path);
                 // A file whose pixels disagree with its header is as unreadable as a broken one.
                 decoding->ok = decoding->picture.Width() == width && decoding->picture.Height() == height;
-                if (!decoding->ok) decoding->picture = raster::Picture();
+                if (!decoding->ok) {
+                    decoding->picture = raster::Picture();
+                    decoding->share = BudgetShare();  // no pixels held: the room goes back
+                }
             },
             std::move(what), static_cast<long long>(width) * height);
     }
