@@ -231,6 +231,10 @@ def cases():
                   ["env", "FONTCONFIG_FILE={w}/fonts.conf", H, "--frames", "200"], 0,
                   r"^pelmark: no font found \(looked for IPAGothic, IPAexGothic, DejaVu Sans, Noto Mono, Droid Sans "
                   r"Fallback\): without a font the game cannot show the numbers it is played by[^\n]*\n$"))
+    c.append(Case("game_no_fonts", "14", lambda w: write(w + "/fonts.conf", b"<?xml version='1.0'?><fontconfig></fontconfig>\n"),
+                  ["env", "FONTCONFIG_FILE={w}/fonts.conf", G], 0,
+                  r"^pelmark: no font found \(looked for IPAGothic, [^\n]*\): without a font the game cannot show the "
+                  r"numbers it is played by[^\n]*\n$", game=True))
     c.append(Case("game_replay_dev_zero", "2", None, [G, "--replay", "/dev/zero"], 2, r"not a regular file", game=True))
     return c
 

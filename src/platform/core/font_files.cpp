@@ -7,7 +7,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/core/core_parts.h"
 #include "platform/jobs/background_jobs.h"
 
 namespace platform::detail {
@@ -52,6 +51,17 @@ std::vector<std::string> FaceFamilies(const char* face) {
     return families;
 }
 
+namespace {
+
+std::string NoFontText() {
+    std::string looked;
+    for (const std::string& family : kDefaultChain) looked += (looked.empty() ? "" : ", ") + family;
+    return "no font found (looked for " + looked +
+           "): without a font the game cannot show the numbers it is played by";
+}
+
+}  // namespace
+
 std::vector<FontFile> ResolveFace(const char* face, bool bold) {
     // The installed fonts do not change while the game runs: each name is looked up once. The lock
     // guards only the answers: two threads asking at once both look up, and get the same files.
@@ -70,25 +80,21 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
         for (const FontFile& f : files) repeated = repeated || f.path == file.path;
         if (!repeated) files.push_back(std::move(file));
     }
-    std::unique_lock lock(knownMutex);
+    std::lock_guard lock(knownMutex);
     static bool told = false;
-    std::string notice;
     if (files.empty() && !told) {
         // Nothing to draw a text with: the drops would lose their numbers, which the missions turn
         // on. Said once, with the fonts every face falls back to.
         told = true;
-        std::string looked;
-        for (const std::string& family : kDefaultChain) looked += (looked.empty() ? "" : ", ") + family;
-        notice = "no font found (looked for " + looked +
-                 "): without a font the game cannot show the numbers it is played by";
         std::fprintf(stderr, "pelmark: %s; install fonts-ipafont-gothic or fonts-dejavu-core\n",
-                     notice.c_str());
+                     NoFontText().c_str());
     }
     known.emplace(key, files);
-    lock.unlock();
-    // A box waits for the player: never with the answers locked.
-    if (!notice.empty() && !Options().headless) ShowMissingFonts(notice);
     return files;
+}
+
+std::string NoFontNotice() {
+    return ResolveFace("", false).empty() ? NoFontText() : std::string();
 }
 
 void ReadFaceNamesAhead() {
