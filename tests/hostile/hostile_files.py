@@ -15,6 +15,7 @@ import struct
 import subprocess
 import sys
 import time
+import zlib
 
 TIMEOUT = int(os.environ.get("HOSTILE_TIMEOUT", "60"))  # generous: a busy machine; a hang shows as this
 
@@ -72,6 +73,59 @@ def settings_dir(w):
     d = os.path.join(w, "config", "pelmark")
     os.makedirs(d, exist_ok=True)
     return d
+
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+# A visit of every scene: the sound room (a track played), a whole game, the result, the title.
+TOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults", "tour.input")
+
+
+def data_with(w, pic=None, sound=None):
+    """A data folder of links to the game's own files, every PNG a link to `pic` and every Ogg to
+    `sound` when given."""
+    for kind, ext, instead in (("pic", ".png", pic), ("sound", ".ogg", sound)):
+        os.makedirs(w + "/data/" + kind)
+        for name in os.listdir(os.path.join(ASSETS, kind)):
+            target = instead if instead and name.endswith(ext) else os.path.abspath(os.path.join(ASSETS, kind, name))
+            os.symlink(target, w + "/data/" + kind + "/" + name)
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def big_png(w):
+    """A valid, fully transparent 4096 x 4096 picture (64 MiB decoded) in a 65 KB file."""
+    rows = (b"\0" + bytes(4096 * 4)) * 4096
+    path = w + "/big.png"
+    write(path, b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 4096, 4096, 8, 6, 0, 0, 0)) +
+          png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
+    return path
+
+
+def ogg_crc(page):
+    crc = 0
+    for b in page:
+        crc ^= b << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def long_claim_ogg(w):
+    """Twenty seconds of silence (a few pages: the first tells where the sound starts) whose last page
+    says the sound lasts 16 minutes at 44.1 kHz: 161 MiB decoded, within what one sound may be."""
+    raw = w + "/silence.raw"
+    write(raw, bytes(20 * 44100 * 4))
+    path = w + "/long.ogg"
+    subprocess.run(["oggenc", "-Q", "-r", "-q", "0", "-o", path, raw], check=True)
+    data = bytearray(open(path, "rb").read())
+    last = data.rfind(b"OggS")
+    data[last + 6:last + 14] = struct.pack("<q", 16 * 60 * 44100)
+    data[last + 22:last + 26] = bytes(4)
+    data[last + 22:last + 26] = struct.pack("<I", ogg_crc(bytes(data[last:])))
+    write(path, bytes(data))
+    return path
 
 
 SCRIPT = b"0 mouse 240 320\n3 press s\n"
@@ -151,11 +205,36 @@ def cases():
     c.append(Case("data_files_unreadable", "15", broken_data, [H, "--data", "{w}/data", "--frames", "60"], 0,
                   r"(?=.*title_back.png: not a regular file; it is not read)(?=.*back.png: a folder, not a file)"
                   r"(?=.*frame.png: not a regular file)(?=.*BC.png: Too many levels of symbolic links)"))
+    # Data that is valid but decodes to gigabytes: a budget each for pictures and sounds, one word.
+    c.append(Case("pictures_over_budget", "5", lambda w: data_with(w, pic=big_png(w)), [H, "--data", "{w}/data", "--input",
+                  TOUR, "--frames", "700"], 0,
+                  r"^pelmark: picture .*/pic/\w+\.png: the 512 MiB for decoded pictures are used up; it is drawn as "
+                  r"nothing, as is any other picture that does not fit from now on\n$"))
+    c.append(Case("sounds_over_budget", "5", lambda w: data_with(w, sound=long_claim_ogg(w)), [H, "--data", "{w}/data",
+                  "--input", TOUR, "--frames", "700"], 0,
+                  r"^pelmark: sound .*/sound/\w+\.ogg: the 512 MiB for decoded sounds are used up; it is not played, "
+                  r"as is any other sound that does not fit from now on\n$"))
+    # Movies that cannot be shown: one word each, and the game goes on.
+    def broken_movies(w):
+        whole = open(os.path.join(ASSETS, "pic", "movie1.gif"), "rb").read()
+        data_with(w)
+        os.remove(w + "/data/pic/movie1.gif")
+        os.remove(w + "/data/pic/movie2.gif")
+        write(w + "/data/pic/movie1.gif", whole[:len(whole) // 3])
+        write(w + "/data/pic/movie2.gif", b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0, 0, 0) + b";")
+    c.append(Case("movies_unreadable", "15", broken_movies, [H, "--data", "{w}/data", "--input", TOUR], 0,
+                  r"(?=.*movie2.gif: a screen of 65535 x 65535 pixels, more than the 1024 x 1024 a movie may have; "
+                  r"it is not shown\n)(?=.*movie1.gif: cut short or damaged at picture \d+; it stops at its last "
+                  r"whole picture\n)"))
     # No fonts at all: said, naming what was looked for.
     c.append(Case("no_fonts", "14", lambda w: write(w + "/fonts.conf", b"<?xml version='1.0'?><fontconfig></fontconfig>\n"),
                   ["env", "FONTCONFIG_FILE={w}/fonts.conf", H, "--frames", "200"], 0,
                   r"^pelmark: no font found \(looked for IPAGothic, IPAexGothic, DejaVu Sans, Noto Mono, Droid Sans "
                   r"Fallback\): without a font the game cannot show the numbers it is played by[^\n]*\n$"))
+    c.append(Case("game_no_fonts", "14", lambda w: write(w + "/fonts.conf", b"<?xml version='1.0'?><fontconfig></fontconfig>\n"),
+                  ["env", "FONTCONFIG_FILE={w}/fonts.conf", G], 0,
+                  r"^pelmark: no font found \(looked for IPAGothic, [^\n]*\): without a font the game cannot show the "
+                  r"numbers it is played by[^\n]*\n$", game=True))
     c.append(Case("game_replay_dev_zero", "2", None, [G, "--replay", "/dev/zero"], 2, r"not a regular file", game=True))
     return c
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/core_parts.h"
+#include "platform/core/decode_budget.h"
+#include "platform/core/picture_file.h"
 #include "platform/core/picture_header.h"
 #include "platform_fixture.h"
 
@@ -87,7 +90,13 @@ TEST(PictureHeader, DeclaredSizeIsReadAndBoundedBeforeDecoding) {
         {"PNG in a file over 64 MiB", LyingPng(16, 16), (64LL << 20) + 1, true, 16, 16, true},
         {"PNG of zero width", LyingPng(0, 5), 100, false, 0, 0, false},
         {"PNG cut inside its header", Bytes(png.begin(), png.begin() + 20), 20, false, 0, 0, false},
-        {"PNG without IHDR first", [&] { Bytes b = png; b[12] = 'X'; return b; }(), 100, false, 0, 0, false},
+        {"PNG without IHDR first",
+         [&] {
+             Bytes b = png;
+             b[12] = 'X';
+             return b;
+         }(),
+         100, false, 0, 0, false},
         {"BMP stored bottom-up", BmpHeader(40, 640, 480), 100, true, 640, 480, false},
         {"BMP stored top-down", BmpHeader(40, 640, -480), 100, true, 640, 480, false},
         {"BMP of -2^31 rows", BmpHeader(40, 1, INT32_MIN), 100, true, 1, 2147483648LL, true},
@@ -146,6 +155,57 @@ TEST_F(HugePictures, AreHandlesThatDrawNothingWithOneWarningEachAndTheGameGoesOn
     const platform::Handle fine = platform::LoadImage("pic/fine.bmp");
     platform::DrawImage(0, 0, fine, false);
     EXPECT_EQ(Pixel(1, 1), 0xFF0000u);
+}
+
+// Each a valid 4096 x 4096 picture, 64 MiB decoded: eight fill the pictures' budget.
+class PicturesPastTheBudget : public pelmark_test::HeadlessPlatform {
+  protected:
+    void PrepareData() override {
+        for (int i = 0; i < 10; ++i) WriteFile(dataDir / "pic" / Name(i), LyingPng(4096, 4096));
+    }
+    static std::string Name(int i) { return "big" + std::to_string(i) + ".png"; }
+    static platform::Handle Load(int i) { return platform::LoadImage(("pic/" + Name(i)).c_str()); }
+    static bool HasPixels(int i) {
+        const auto file =
+            platform::detail::OpenPictureFile(platform::detail::ResolveDataPath(("pic/" + Name(i)).c_str()));
+        return file && file->Get() != nullptr;
+    }
+};
+
+TEST_F(PicturesPastTheBudget, DrawAsNothingWithOneWordUntilPicturesAreLetGo) {
+    const platform::detail::DecodeBudget& budget = platform::detail::PictureBudget();
+    std::vector<platform::Handle> held;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 8; ++i) held.push_back(Load(i));
+    // Decoded, all of them (so none is still being decoded when let go of below).
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(HasPixels(i)) << i;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(budget.Used(), budget.Limit());
+
+    testing::internal::CaptureStderr();
+    const platform::Handle over = Load(8);
+    const platform::Handle alsoOver = Load(9);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("big8.png: the 512 MiB for decoded pictures are used up; it is drawn as nothing"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("big9.png"), std::string::npos) << "said more than once:\n" << said;
+    // As a damaged picture: its size is the header's, and it draws nothing.
+    int w = 0, h = 0;
+    ASSERT_EQ(platform::GetImageSize(over, &w, &h), 0);
+    EXPECT_EQ(w, 4096);
+    EXPECT_EQ(h, 4096);
+    EXPECT_FALSE(HasPixels(8));
+    EXPECT_EQ(budget.Used(), budget.Limit());
+
+    // A picture let go of is kept while there is room; a load that needs the room lets it go.
+    platform::ReleaseHandle(held[0]);
+    platform::ReleaseHandle(over);
+    platform::ReleaseHandle(alsoOver);
+    EXPECT_TRUE(HasPixels(9));
+    EXPECT_TRUE(HasPixels(1));
+    EXPECT_EQ(budget.Used(), budget.Limit());
+    for (const platform::Handle handle : held) platform::ReleaseHandle(handle);
 }
 
 }  // namespace

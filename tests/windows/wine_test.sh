@@ -14,7 +14,8 @@
 #     left and plays the recording back, writing a trace;
 #     a third game opened while the second runs opens beside it, not exactly over it;
 #  4. without any data the programs say where they looked, each folder once (stderr, and pelmark.exe a
-#     box), and run on, the window's caption saying that the pictures are missing;
+#     box), and run on, the window's caption saying that the pictures are missing; without its fonts
+#     pelmark.exe says so in a box as well, and runs on;
 #  5. the installer run silently installs the programs, a Start-menu shortcut, an uninstall entry with
 #     its size and the .replay file type,
 #     the installed game runs, and the uninstaller run silently leaves no program file behind and the
@@ -251,6 +252,27 @@ game_window_after_box() {
 wait_until 120 "the game's window after the box" game_window_after_box || fail "no game window after the box"
 close_game "without data"
 echo "wine-test: without data both programs say where they looked, once each, pelmark.exe in a box and its caption too, and run on"
+# The pictures and sounds there but not the fonts: the box, then the game, which runs on.
+mkdir "$TMP/no fonts"
+cp -r "$GAME_DIR/pelmark.exe" "$GAME_DIR/pic" "$GAME_DIR/sound" "$TMP/no fonts/"
+(cd "$TMP/no fonts" && exec "$WINE" "$TMP/no fonts/pelmark.exe" 2>"$GAME_ERR_FILE") &
+GAME_PID=$!
+wait_game_window 300 '^Pelmark!$' || fail "no box named Pelmark! (without fonts)"
+BOX=$GAME_WINDOW
+grep -q "no font found (looked for IPAGothic" "$GAME_ERR_FILE" ||
+  fail "pelmark.exe without fonts said nothing on stderr: $(cat "$GAME_ERR_FILE")"
+/usr/bin/python3 "$ROOT/tests/smoke/close_window.py" "$BOX"
+game_window_after_fonts_box() {
+  local w
+  ended "$GAME_PID" && { cat "$GAME_ERR_FILE" >&2; fail "pelmark.exe without fonts ended"; }
+  for w in $(xdotool search --onlyvisible --name '^Pelmark!$' 2>/dev/null); do
+    [[ $w != "$BOX" ]] && size_is "$w" 600x800 && WINDOW=$w && return 0
+  done
+  return 1
+}
+wait_until 120 "the game's window after the fonts' box" game_window_after_fonts_box || fail "no game window after the fonts' box"
+close_game "without fonts"
+echo "wine-test: without fonts pelmark.exe says so in a box, naming the fonts looked for, and runs on"
 
 # ---- 5. the installer ----
 INSTALLED="$PROFILE/AppData/Local/Programs/Pelmark"

@@ -48,10 +48,11 @@ bool DecodeMore(SoundData& data, PcmDecoder& decoder) {
 
 std::shared_ptr<SoundData> DecodeIntoMemory(PcmDecoder& decoder, int rate, std::int64_t expectedFrames,
                                             std::int64_t longestFrames) {
+    // Reserved once, so that growing never holds the samples twice; pages never filled cost nothing.
     PcmSamples pcm;
-    if (expectedFrames > 0 && expectedFrames <= longestFrames) {
-        pcm.reserve(static_cast<std::size_t>(expectedFrames) * 2);
-    }
+    pcm.reserve(static_cast<std::size_t>(
+                    expectedFrames > 0 && expectedFrames <= longestFrames ? expectedFrames : longestFrames) *
+                2);
     constexpr int kChunk = 4096;
     std::int16_t chunk[kChunk * 2];
     for (std::int64_t done = 0; done < longestFrames;) {

@@ -51,6 +51,17 @@ std::vector<std::string> FaceFamilies(const char* face) {
     return families;
 }
 
+namespace {
+
+std::string NoFontText() {
+    std::string looked;
+    for (const std::string& family : kDefaultChain) looked += (looked.empty() ? "" : ", ") + family;
+    return "no font found (looked for " + looked +
+           "): without a font the game cannot show the numbers it is played by";
+}
+
+}  // namespace
+
 std::vector<FontFile> ResolveFace(const char* face, bool bold) {
     // The installed fonts do not change while the game runs: each name is looked up once. The lock
     // guards only the answers: two threads asking at once both look up, and get the same files.
@@ -75,16 +86,15 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold) {
         // Nothing to draw a text with: the drops would lose their numbers, which the missions turn
         // on. Said once, with the fonts every face falls back to.
         told = true;
-        std::string looked;
-        for (const std::string& family : kDefaultChain) looked += (looked.empty() ? "" : ", ") + family;
-        std::fprintf(
-            stderr,
-            "pelmark: no font found (looked for %s): without a font the game cannot show the numbers "
-            "it is played by; install fonts-ipafont-gothic or fonts-dejavu-core\n",
-            looked.c_str());
+        std::fprintf(stderr, "pelmark: %s; install fonts-ipafont-gothic or fonts-dejavu-core\n",
+                     NoFontText().c_str());
     }
     known.emplace(key, files);
     return files;
+}
+
+std::string NoFontNotice() {
+    return ResolveFace("", false).empty() ? NoFontText() : std::string();
 }
 
 void ReadFaceNamesAhead() {

@@ -24,4 +24,8 @@ std::vector<FontFile> ResolveFace(const char* face, bool bold);
 // in which a scene makes its fonts. Once a run; later calls do nothing.
 void ReadFaceNamesAhead();
 
+// Why the game can show no text, naming the fonts looked for; "" when the default face has a font.
+// Looks the default face up (said on stderr when nothing is found, as ResolveFace does).
+std::string NoFontNotice();
+
 }  // namespace platform::detail

@@ -1,7 +1,11 @@
 #include "platform/core/movie_ahead.h"
 
+#include <cstdio>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/core/core_parts.h"
 #include "platform/core/read_ahead.h"
@@ -23,6 +27,15 @@ ReadAheadStore<MovieStart>& Readings() {
     return readings;
 }
 
+// As a damaged picture is: one word a file and reason, however often the game loads it.
+void WarnMovieOnce(const std::string& path, const std::string& why) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::string>> warned;
+    std::lock_guard lock(mutex);
+    if (warned.emplace(path, why).second)
+        std::fprintf(stderr, "pelmark: movie %s: %s; it is not shown\n", path.c_str(), why.c_str());
+}
+
 }  // namespace
 
 void ReadMoviesAhead() {
@@ -34,16 +47,21 @@ std::unique_ptr<movie::GifMovie> OpenMovie(const std::string& path) {
         // Only the frames' timing, read once a file and run.
         auto it = Timings().find(path);
         if (it == Timings().end()) it = Timings().emplace(path, movie::ReadGifTiming(path)).first;
-        return movie::GifMovie::OpenTimed(it->second);
+        std::unique_ptr<movie::GifMovie> timed = movie::GifMovie::OpenTimed(it->second);
+        if (!timed) WarnMovieOnce(path, "not a GIF movie that can be read");
+        return timed;
     }
     std::optional<MovieStart> start = Readings().Take(path);
-    if (!start) return movie::GifMovie::Open(path);
-    if (!*start) {
-        // Unreadable when it was read ahead: it is read again now, as without reading ahead.
-        Readings().Drop(path);
-        return movie::GifMovie::Open(path);
+    if (start && *start) return movie::GifMovie::Open(std::move(*start));
+    // Not read ahead, or unreadable when it was: it is read now, as without reading ahead.
+    if (start) Readings().Drop(path);
+    std::string trouble;
+    MovieStart now = movie::GifStart::Read(path, &trouble);
+    if (!now) {
+        WarnMovieOnce(path, trouble.c_str());
+        return nullptr;
     }
-    return movie::GifMovie::Open(std::move(*start));
+    return movie::GifMovie::Open(std::move(now));
 }
 
 void ForgetMovies() {

@@ -36,9 +36,9 @@ namespace platform::detail {
 void TuneAllocatorForLargeBlocks();
 // A failed start of the real game, told to a player who may not see stderr (already written there).
 void ShowStartFailure(const std::string& message);
-// No pictures at all were found (already written to stderr): told to the player at the start of the
-// real game, which then runs on without them.
-void ShowMissingData(const std::string& message);
+// No pictures at all, or no font at all, were found (already written to stderr): told to the player
+// at the start of the real game, in one go, which then runs on without them. Either may be "".
+void ShowMissingData(const std::string& pictures, const std::string& fonts);
 // Waits for the system's own next 1/60 s tick and returns true where the system paces the frames
 // (the browser's animation frames); false at once elsewhere, and the loop's own timer waits.
 bool WaitForSystemFrameTick();

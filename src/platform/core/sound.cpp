@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/audio/vorbis_decoder.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/core/core_parts.h"
+#include "platform/core/decode_budget.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/port.h"
 #include "platform/core/sound_ahead.h"
@@ -110,6 +112,39 @@ void StopOutput() {
     s.deviceOpen = false;
 }
 
+// The whole file decoded now, within the sounds' budget: a sound longer than what is left of it is
+// not loaded (as a damaged file), and never decoded further than one frame past what is left.
+std::shared_ptr<audio::SoundData> DecodeNow(const std::string& path,
+                                            std::unique_ptr<audio::PcmDecoder> decoder, int rate,
+                                            std::int64_t claim) {
+    if (!decoder) return nullptr;
+    detail::DecodeBudget& budget = detail::SoundBudget();
+    // A length the file gives is checked before a sample is decoded.
+    if (claim > 0 && claim <= audio::kLongestMemorySound &&
+        !budget.Take(path, static_cast<std::size_t>(claim) * 4)) {
+        return nullptr;
+    }
+    // A stream may well be longer than it says: as much as is left of the budget is taken, and what
+    // the decoding needed kept.
+    detail::BudgetShare share = budget.TakeUpTo(static_cast<std::size_t>(audio::kLongestMemorySound) * 4);
+    const std::int64_t room = static_cast<std::int64_t>(share.Bytes() / 4);
+    const std::int64_t longest = room < audio::kLongestMemorySound ? room + 1 : room;
+    std::shared_ptr<audio::SoundData> data = audio::DecodeIntoMemory(*decoder, rate, claim, longest);
+    if (data->frames > room) {
+        budget.TellFull(path);
+        return nullptr;
+    }
+    share.ShrinkTo(static_cast<std::size_t>(data->frames) * 4);
+    return detail::HoldingShare(std::move(data), std::move(share));
+}
+
+std::shared_ptr<audio::SoundData> OpenAndDecodeNow(const std::string& path) {
+    int rate = 0;
+    std::int64_t frames = 0;
+    std::unique_ptr<audio::PcmDecoder> decoder = audio::OpenVorbisDecoder(path, &rate, &frames);
+    return DecodeNow(path, std::move(decoder), rate, frames);
+}
+
 std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
     AudioState& s = State();
     if (detail::RulesOnly()) {
@@ -122,18 +157,22 @@ std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
             data->frames = info.frames;
             return data;
         }
-        return audio::LoadVorbisIntoMemory(path);
+        return OpenAndDecodeNow(path);
     }
-    if (!s.backgroundDecoder) return audio::LoadVorbisIntoMemory(path);
+    if (!s.backgroundDecoder) return OpenAndDecodeNow(path);
     const audio::VorbisInfo info = detail::SoundFileInfo(path);
     if (!info.readable) return nullptr;
     // A claim longer than a memory sound may be is decoded now, as it arrives, and cut there.
     if (info.frames <= 0 || info.frames > audio::kLongestMemorySound) {
-        auto decoder = audio::OpenVorbisDecoder(path);
-        return decoder ? audio::DecodeIntoMemory(*decoder, info.rate, info.frames) : nullptr;
+        return DecodeNow(path, audio::OpenVorbisDecoder(path), info.rate, info.frames);
     }
-    // The headers are known: the file itself is opened on the decoder's thread.
-    auto data = audio::MakePendingMemorySound(info.rate, info.frames);
+    // The headers are known: the whole length is taken from the budget before a sample is decoded
+    // (the samples are filled in as plays want them), and the file opened on the decoder's thread.
+    std::optional<detail::BudgetShare> share =
+        detail::SoundBudget().Take(path, static_cast<std::size_t>(info.frames) * 4);
+    if (!share) return nullptr;
+    auto data =
+        detail::HoldingShare(audio::MakePendingMemorySound(info.rate, info.frames), std::move(*share));
     s.backgroundDecoder->Submit(data, audio::OpenVorbisDecoderOnFirstRead(path));
     return data;
 }

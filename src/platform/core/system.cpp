@@ -155,15 +155,16 @@ bool StartRecording(Starting& run, std::string* error) {
 }
 
 bool StartMissingDataNotice(Starting&, std::string*) {
-    if (const std::string notice = detail::NoPicturesNotice(); !notice.empty()) {
-        // The game still runs, as it does for any file that is missing, but a player looking at a
-        // black window should know why.
-        std::fprintf(stderr, "pelmark: %s\n", notice.c_str());
-        if (!S().headless) {
-            detail::ShowMissingData(notice);
-            // After the box the window stays black: its caption keeps saying why.
-            detail::MarkPicturesMissing();
-        }
+    const std::string notice = detail::NoPicturesNotice();
+    // The game still runs, as it does for any file that is missing, but a player looking at a
+    // black window, or at drops without their numbers, should know why.
+    if (!notice.empty()) std::fprintf(stderr, "pelmark: %s\n", notice.c_str());
+    if (!S().headless) {
+        // One box for both, for a player who sees no stderr (fonts are said as they are looked up).
+        const std::string fonts = detail::NoFontNotice();
+        if (!notice.empty() || !fonts.empty()) detail::ShowMissingData(notice, fonts);
+        // After the box the window stays black: its caption keeps saying why.
+        if (!notice.empty()) detail::MarkPicturesMissing();
     }
     return true;
 }

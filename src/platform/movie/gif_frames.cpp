@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace platform::movie {
 namespace {
@@ -53,12 +54,20 @@ void GifFrames::Close() {
 bool GifFrames::Open(const std::string& path) {
     Close();
     path_ = path;
+    trouble_.clear();
+    picture_ = 0;
     int error = 0;
     gif_ = DGifOpenFileName(path.c_str(), &error);
-    if (!gif_) return false;
+    if (!gif_) {
+        const char* why = GifErrorString(error);
+        trouble_ = std::string("not a GIF movie") + (why ? std::string(" (") + why + ")" : "");
+        return false;
+    }
     width_ = gif_->SWidth;
     height_ = gif_->SHeight;
     if (width_ <= 0 || height_ <= 0 || static_cast<long long>(width_) * height_ > kMaxPixels) {
+        trouble_ = "a screen of " + std::to_string(width_) + " x " + std::to_string(height_) +
+                   " pixels, more than the 1024 x 1024 a movie may have";
         Close();
         return false;
     }
@@ -85,7 +94,8 @@ std::optional<GifFrames::Decoded> GifFrames::StepRestart(int rows, const std::at
         int error = 0;
         gif_ = DGifOpenFileName(path_.c_str(), &error);
         reading_ = {};
-        if (!gif_ || gif_->SWidth != width_ || gif_->SHeight != height_) return Fail();
+        picture_ = 0;
+        if (!gif_ || gif_->SWidth != width_ || gif_->SHeight != height_) return Fail("gone or changed");
         std::fill(next_.begin(), next_.end(), 0u);
         stale_ = {};  // not the picture on show: a clear one to start from
         pendingDisposal_ = DISPOSAL_UNSPECIFIED;
@@ -120,7 +130,12 @@ void GifFrames::EnsureSpare() {
     stale_ = {};
 }
 
-GifFrames::Decoded GifFrames::Fail() {
+GifFrames::Decoded GifFrames::Fail(const char* trouble) {
+    if (trouble == nullptr) {
+        trouble_.clear();
+    } else {
+        trouble_ = std::string(trouble) + " at picture " + std::to_string(picture_ + 1);
+    }
     Close();
     reading_.active = false;
     restarting_ = false;
@@ -156,7 +171,7 @@ std::optional<GifFrames::Decoded> GifFrames::StartImage() {
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(gif_, &type) == GIF_ERROR) return Fail();
-        if (type == TERMINATE_RECORD_TYPE) return Fail();
+        if (type == TERMINATE_RECORD_TYPE) return Fail(nullptr);
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
@@ -181,7 +196,7 @@ std::optional<GifFrames::Decoded> GifFrames::StartImage() {
     // corner of it would take seconds a picture, again at every loop.
     if (desc.Width <= 0 || desc.Height <= 0 ||
         static_cast<long long>(desc.Width) * desc.Height > kMaxPixels) {
-        return Fail();
+        return Fail("a frame larger than 1024 x 1024 pixels");
     }
 
     // The part of the frame that lies on the screen.
@@ -226,6 +241,7 @@ std::optional<GifFrames::Decoded> GifFrames::ReadRows(int rows, const std::atomi
     }
     if (r.row < r.height) return std::nullopt;
     r.active = false;
+    ++picture_;
     pendingDisposal_ = r.disposal;
     disposalArea_ = clip;
     // Browsers show a frame with no delay (or none given) for 1/10 s; so do we.

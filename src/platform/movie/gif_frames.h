@@ -33,6 +33,10 @@ class GifFrames {
 
     // Reads the screen description; false when missing, unreadable or absurdly large.
     bool Open(const std::string& path);
+    // Why the file was last found unreadable (Open false, or a frame that answered not ok short of
+    // the file's end): "cut short or damaged at picture 3", ...; nullptr at the file's own end.
+    const char* Trouble() const { return trouble_.empty() ? nullptr : trouble_.c_str(); }
+    const std::string& Path() const { return path_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -65,7 +69,7 @@ class GifFrames {
     // is no image to read (the end, damage).
     std::optional<Decoded> StartImage();
     std::optional<Decoded> ReadRows(int rows, const std::atomic<bool>& cancel);
-    Decoded Fail();
+    Decoded Fail(const char* trouble = "cut short or damaged");
     void EnsureSpare();
     void CatchUp(const PictureRect& covered);
     PictureRect ApplyDisposal();
@@ -74,6 +78,8 @@ class GifFrames {
     void Close();
 
     std::string path_;
+    std::string trouble_;
+    int picture_ = 0;  // pictures read whole since the file was opened
     GifFileType* gif_ = nullptr;
     int width_ = 0;
     int height_ = 0;

@@ -8,12 +8,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/movie/frame_worker.h"
 #include "platform/movie/gif_frames.h"
 
 namespace platform::movie {
 namespace {
+
+// Said once per file, however often the game plays it over.
+void WarnDamagedOnce(const std::string& path, const char* trouble) {
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    std::lock_guard lock(mutex);
+    if (warned.insert(path).second)
+        std::fprintf(stderr, "pelmark: movie %s: %s; it stops at its last whole picture\n", path.c_str(),
+                     trouble);
+}
 
 // Movie time counts in 1/6000 s, so both the frame clock (1/60 s) and GIF delays (1/100 s) are whole.
 constexpr long long kTicksPerPresent = 100;
@@ -61,6 +75,7 @@ class GifMovieImpl final : public GifMovie {
             const GifFrames::Decoded next = Await();
             if (!next.ok) {
                 // The end, or a damaged frame: the last good picture stays.
+                if (frames_->Trouble()) WarnDamagedOnce(frames_->Path(), frames_->Trouble());
                 playing_ = false;
                 ended_ = true;
                 if (worker_) Request(FrameJob::Restart);  // ready for a play-over; never on the game thread
@@ -260,14 +275,18 @@ std::unique_ptr<GifFrames> GifStart::TakeFrames() {
     return std::move(frames_);
 }
 
-std::unique_ptr<GifStart> GifStart::Read(const std::string& path) {
+std::unique_ptr<GifStart> GifStart::Read(const std::string& path, std::string* trouble) {
     auto start = std::unique_ptr<GifStart>(new GifStart);
     start->frames_ = std::make_unique<GifFrames>();
-    if (!start->frames_->Open(path)) return nullptr;
+    const auto unreadable = [&](const char* fallback) -> std::unique_ptr<GifStart> {
+        if (trouble) *trouble = start->frames_->Trouble() ? start->frames_->Trouble() : fallback;
+        return nullptr;
+    };
+    if (!start->frames_->Open(path)) return unreadable("not a GIF movie");
     // A movie must show at least one picture.
     const std::atomic<bool> never{false};
     const GifFrames::Decoded first = start->frames_->Next(never);
-    if (!first.ok) return nullptr;
+    if (!first.ok) return unreadable("no picture in it");
     start->frames_->Swap(first);
     start->frames_->DropSpare();
     start->firstDelay_ = first.delay;

@@ -15,8 +15,9 @@ class GifFrames;
 // done ahead (on another thread) and the movie opened from it later at almost no cost.
 class GifStart {
   public:
-    // nullptr when the file is missing or not a readable GIF (when opening it would fail).
-    static std::unique_ptr<GifStart> Read(const std::string& path);
+    // nullptr when the file is missing or not a readable GIF (when opening it would fail), and then
+    // why in `trouble` when given ("a screen of 65535 x 65535 pixels, ...").
+    static std::unique_ptr<GifStart> Read(const std::string& path, std::string* trouble = nullptr);
     ~GifStart();
 
     // For the movie made from it: the file, positioned after its first picture, which is on show.
@@ -48,7 +49,8 @@ class GifMovie {
         OnGameThread,  // each picture is decoded inside Tick() (the browser build always does this)
     };
 
-    // nullptr when the file is missing or not a readable GIF.
+    // nullptr when the file is missing or not a readable GIF. A movie found damaged part way through
+    // stops at its last whole picture, as at its end, and says so on stderr once for its file.
     static std::unique_ptr<GifMovie> Open(const std::string& path, Decoding decoding = Decoding::Ahead);
     // The same from a file read ahead: exactly the movie Open(path) would have made then.
     static std::unique_ptr<GifMovie> Open(std::unique_ptr<GifStart> start,

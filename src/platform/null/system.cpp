@@ -20,7 +20,7 @@ void TuneAllocatorForLargeBlocks() {}
 
 void ShowStartFailure(const std::string&) {}
 
-void ShowMissingData(const std::string&) {}
+void ShowMissingData(const std::string&, const std::string&) {}
 
 bool WaitForSystemFrameTick() {
     return false;

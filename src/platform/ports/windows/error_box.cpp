@@ -1,5 +1,5 @@
 // A windowed Windows program's stderr goes nowhere, so a failed start, and a start without any of
-// the game's pictures, are also shown in a box.
+// the game's pictures or of any font, are also shown in a box.
 #include <windows.h>
 
 #include <string>
@@ -25,10 +25,17 @@ void ShowStartFailure(const std::string& message) {
     MessageBoxW(nullptr, text.c_str(), L"Pelmark!", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-void ShowMissingData(const std::string& message) {
-    // Before the window opens; the game goes on once the player has read it.
-    const std::wstring text = Wide("Pelmark! will run without its pictures: " + message);
-    MessageBoxW(nullptr, text.c_str(), L"Pelmark!", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+void ShowMissingData(const std::string& pictures, const std::string& fonts) {
+    // Before the window opens; the game goes on once the player has read it. The fonts are looked
+    // for in the release's fonts/ folder (core/shipped_fonts.h).
+    std::string text;
+    if (!pictures.empty()) text = "Pelmark! will run without its pictures: " + pictures;
+    if (!fonts.empty()) {
+        text += (text.empty() ? "Pelmark! will run without its fonts: " : "\n\nNor its fonts: ") + fonts +
+                ".\n\nThe fonts/ folder of the release belongs beside pelmark.exe.";
+    }
+    const std::wstring wide = Wide(text);
+    MessageBoxW(nullptr, wide.c_str(), L"Pelmark!", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 }  // namespace platform::detail

@@ -3,6 +3,6 @@
 
 namespace platform::detail {
 
-void ShowMissingData(const std::string&) {}
+void ShowMissingData(const std::string&, const std::string&) {}
 
 }  // namespace platform::detail
