@@ -217,10 +217,11 @@ def run_play(args):
     check(not [n for n in os.listdir(player_files(home)) if n.startswith("session-")],
           "the game's own recording of the session is gone with it")
 
-    # --submit: a replay of a session played for the board goes with the challenge of its seed, once.
+    # --submit: a replay of a session played for the board goes with the challenge of its seed; the
+    # whole session goes on from its first game's run, so the board takes it as a run of its own.
     done = submit(args, home, board.url, recording)
-    check(done.returncode == 1 and "the challenge was used already" in done.stderr,
-          "the whole session after its first game: %d %r" % (done.returncode, done.stderr))
+    check(done.returncode == 0 and re.search(r"^board: .*session\.replay verified: ", done.stdout, re.M),
+          "the whole session after its first game: %d %r %r" % (done.returncode, done.stdout, done.stderr))
     short = os.path.join(args.work, "short.replay")
     game = Game(args, home, ["--board", board.url, "--record", short])  # the name kept from the first run
     game.wait_said(r"^board: playing for .* as Desk Zoé \(seed \d+\)$", timeout=60)
