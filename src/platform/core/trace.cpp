@@ -65,7 +65,7 @@ bool OpEnabled(std::string_view op) {
 Event::Event(std::string_view op) : on_(OpEnabled(op)) {
     if (!on_) return;
     json_ = "{\"op\":";
-    AppendJsonString(json_, op);
+    json::AppendString(json_, op);
 }
 
 Event::~Event() {
@@ -79,16 +79,16 @@ Event::~Event() {
 Event& Event::Str(std::string_view key, std::string_view value) {
     if (!on_) return *this;
     json_ += ',';
-    AppendJsonString(json_, key);
+    json::AppendString(json_, key);
     json_ += ':';
-    AppendJsonString(json_, value);
+    json::AppendString(json_, value);
     return *this;
 }
 
 Event& Event::Int(std::string_view key, long long value) {
     if (!on_) return *this;
     json_ += ',';
-    AppendJsonString(json_, key);
+    json::AppendString(json_, key);
     json_ += ':';
     json_ += std::to_string(value);
     return *this;
@@ -97,7 +97,7 @@ Event& Event::Int(std::string_view key, long long value) {
 Event& Event::Num(std::string_view key, double value) {
     if (!on_) return *this;
     json_ += ',';
-    AppendJsonString(json_, key);
+    json::AppendString(json_, key);
     json_ += ':';
     if (!std::isfinite(value)) {
         json_ += "null";  // JSON has no infinities
@@ -121,7 +121,7 @@ void EndPass(const char* sceneClass) {
     s.lastEndedPass = frame;
     if (s.file == nullptr) return;
     std::string line = "{\"frame\":" + std::to_string(frame) + ",\"scene\":";
-    AppendJsonString(line, sceneClass ? sceneClass : "");
+    json::AppendString(line, sceneClass ? sceneClass : "");
     line += ",\"events\":[";
     line += s.events;
     line += "]}\n";
