@@ -185,7 +185,8 @@ class Browser {
   // frames (and so the game's passes) the browser holds back. A page closed leaves the window blank
   // for the next.
   async newPage() {
-    if (this.pages.length > 0) throw new Unsupported('show two pages at once');
+    // The page before (a test that failed half-way leaves its page open) gives way to the new one.
+    this.pages.length = 0;
     if (!this.handle) this.handle = await this.cmd('GET', '/window');
     const page = new Page(this, this.handle);
     this.pages.push(page);
@@ -333,20 +334,35 @@ class Page {
   }
 
   async $(selector) {
-    let element;
     try {
-      element = await this.cmd('POST', '/element', { using: 'css selector', value: selector });
+      await this.cmd('POST', '/element', { using: 'css selector', value: selector });
     } catch (e) {
       if (e.webdriver === 'no such element') return null;
       throw e;
     }
-    const id = Object.values(element)[0];
     return {
       boundingBox: () => this.evaluate((s) => {
         const r = document.querySelector(s).getBoundingClientRect();
         return r.width === 0 && r.height === 0 ? null : { x: r.left, y: r.top, width: r.width, height: r.height };
       }, selector),
-      screenshot: async () => Buffer.from(await this.cmd('GET', `/element/${id}/screenshot`), 'base64'),
+      // WebKitGTK's own element shots lose the part of the element in the window's upper half: the
+      // window is shot whole and the element's box cut out of it (in the page, which decodes PNGs).
+      screenshot: async () => {
+        const whole = await this.screenshot();
+        const cut = await this.evaluate(async (s, b64) => {
+          const r = document.querySelector(s).getBoundingClientRect();
+          const img = new Image();
+          img.src = 'data:image/png;base64,' + b64;
+          await img.decode();
+          const k = img.naturalWidth / window.innerWidth;
+          const c = document.createElement('canvas');
+          c.width = Math.round(r.width * k);
+          c.height = Math.round(r.height * k);
+          c.getContext('2d').drawImage(img, r.left * k, r.top * k, r.width * k, r.height * k, 0, 0, c.width, c.height);
+          return c.toDataURL('image/png').split(',')[1];
+        }, selector, whole.toString('base64'));
+        return Buffer.from(cut, 'base64');
+      },
     };
   }
 
