@@ -22,6 +22,7 @@ const heldAudio = (page) => page.evaluateOnNewDocument(() => {
 });
 
 test('without a touch the audio waits and the game runs', async (t) => {
+  if (await h.unsupported(t, 'the audio made suspended as the page starts', 'before-load')) return;
   const { page, errors } = await h.titlePage(run.browser, run.url, { before: heldAudio });
   await h.waitPasses(page, 60);
   const before = await page.evaluate(() => ({ state: Module.SDL2.audioContext.state, passes: Module.pelmarkPasses }));
@@ -44,7 +45,8 @@ const CASES = [
 ];
 for (const c of CASES) {
   test(`${c.by} resumes the held audio (on ${c.event})`, async (t) => {
-    const { page, errors } = await h.titlePage(run.browser, run.url, { before: heldAudio });
+    // (WebKit: the context is suspended once the page runs, below, as for the other engines.)
+    const { page, errors } = await h.titlePage(run.browser, run.url, { before: h.IN_WEBKIT ? null : heldAudio });
     const tries = await page.evaluate(async () => {
       await Module.SDL2.audioContext.suspend();
       return Object.assign({}, Module.pelmarkAudioTries);

@@ -32,6 +32,7 @@ async function intercept(page, name, answer) {
 }
 
 test('with JavaScript off the page says the game needs it', async (t) => {
+  if (await h.unsupported(t, 'JavaScript off', 'no-js')) return;
   const page = await h.phonePage(run.browser);
   await page.setJavaScriptEnabled(false);
   await page.goto(run.url + PAGE, { waitUntil: 'load' });
@@ -42,6 +43,7 @@ test('with JavaScript off the page says the game needs it', async (t) => {
 });
 
 test('without WebAssembly the page says the browser cannot run the game', async (t) => {
+  if (await h.unsupported(t, 'no WebAssembly', 'before-load')) return;
   const page = await h.phonePage(run.browser);
   await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
   await page.goto(run.url + PAGE, { waitUntil: 'load' });
@@ -51,6 +53,7 @@ test('without WebAssembly the page says the browser cannot run the game', async 
 });
 
 test('the game\'s code cut short is said, with what to do', async (t) => {
+  if (await h.unsupported(t, 'the code cut short', 'intercept')) return;
   const page = await h.phonePage(run.browser);
   const fs = require('fs');
   const wasm = fs.readFileSync(require('path').join(h.BUILD, 'pelmark.wasm'));
@@ -63,6 +66,7 @@ test('the game\'s code cut short is said, with what to do', async (t) => {
 });
 
 test('the rest of the game\'s files missing: asked for again, and said after a few tries', async (t) => {
+  if (await h.unsupported(t, 'the rest of the files missing', 'intercept')) return;
   const page = await h.phonePage(run.browser);
   await intercept(page, 'pelmark-rest.data', () => ({ status: 404, contentType: 'text/plain', body: 'not found\n' }));
   await page.goto(run.url + PAGE, { waitUntil: 'load' });

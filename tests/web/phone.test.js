@@ -34,6 +34,15 @@ test('the page fits the phone: the picture at 3:4, the keys\' handle below it, n
   await check(t, 'the page neither scrolls nor zooms', layout.scrollW <= PHONE.width && layout.scrollH <= PHONE.height &&
     /viewport-fit=cover/.test(layout.viewport) && /user-scalable=no/.test(layout.viewport),
     `${layout.scrollW}x${layout.scrollH}; ${layout.viewport}`);
+  // Safari's pinch comes as gesture events, whatever the viewport says; and its ring switch silences a
+  // page that does not say it plays (navigator.audioSession, where the engine has it).
+  const apple = await page.evaluate(() => {
+    const pinch = new Event('gesturestart', { bubbles: true, cancelable: true });
+    document.getElementById('canvas').dispatchEvent(pinch);
+    return { pinchHeld: pinch.defaultPrevented, session: navigator.audioSession ? navigator.audioSession.type : 'none' };
+  });
+  await check(t, 'a pinch\'s gesture is held off, and the sound plays as a game\'s', apple.pinchHeld &&
+    ['playback', 'none'].includes(apple.session), JSON.stringify(apple));
 
   // Turned sideways the picture is letterboxed: the full height, centred, the keys beside it.
   await page.setViewport(Object.assign({}, PHONE, { width: PHONE.height, height: PHONE.width }));

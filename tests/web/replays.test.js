@@ -33,6 +33,7 @@ async function chooseReplay(page, file) {
 
 for (const c of CASES) {
   test(`${c.name} is said in the page, and the page goes back to the title`, async (t) => {
+    if (await h.unsupported(t, c.name, 'file-chooser')) return;
     const { page, errors } = await h.titlePage(run.browser, run.url);
     const file = path.join(run.workDir, `${c.name.replace(/\W+/g, '-')}.replay`);
     fs.writeFileSync(file, c.text);
@@ -52,6 +53,7 @@ for (const c of CASES) {
 }
 
 test('a file too large for a replay is refused before it is read, and said so', async (t) => {
+  if (await h.unsupported(t, 'a file too large', 'file-chooser')) return;
   const { page, errors } = await h.titlePage(run.browser, run.url);
   const file = path.join(run.workDir, 'large.replay');
   fs.writeFileSync(file, Buffer.alloc(50 * 1024 * 1024, 0x41));

@@ -96,5 +96,6 @@ async function timeToTitle(t, browser) {
 }
 
 test('over a phone\'s link the title is drawn, and the offline copy waits for the rest of the files', async (t) => {
+  if (await h.unsupported(t, 'the time to the title over a phone\'s link', 'cdp')) return;
   for (let i = 0; i < TITLE_RUNS; i++) await timeToTitle(t, run.browser);
 });

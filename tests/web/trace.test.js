@@ -58,16 +58,24 @@ async function traceMatchesLinux(t, browser, url, workDir) {
 }
 
 async function tracePageRun(t, browser, url, workDir, name, script, linux, page, held) {
-  const context = await browser.createBrowserContext();
+  // A browser context of its own where the engine has them; WebKit's one window otherwise.
+  const context = h.IN_WEBKIT ? null : await browser.createBrowserContext();
   try {
-    const tab = await context.newPage();
+    const tab = await (context || browser).newPage();
     const errors = [];
     h.pageErrors(tab, errors);
-    await tab.evaluateOnNewDocument((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)),
-      { script, seed: TRACE_RUN.seed, frames: TRACE_RUN.frames, ops: TRACE_RUN.ops });
+    const traceRun = { script, seed: TRACE_RUN.seed, frames: TRACE_RUN.frames, ops: TRACE_RUN.ops };
+    if (h.IN_WEBKIT) {
+      // No script before the page's own there: the run is put in the tab's session storage from a
+      // small file of the same origin first.
+      await tab.goto(url + 'pelmark.webmanifest');
+      await tab.evaluate((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)), traceRun);
+    } else {
+      await tab.evaluateOnNewDocument((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)), traceRun);
+    }
     const start = Date.now();
     await tab.goto(url + 'pelmark.html?trace-run', { waitUntil: 'load' });
-    await tab.bringToFront();
+    if (!h.IN_WEBKIT) await tab.bringToFront();
     let bar = null;
     if (held) {
       // The bar over the game while it waits: shown, and the passes stand still.
@@ -111,7 +119,7 @@ async function tracePageRun(t, browser, url, workDir, name, script, linux, page,
       (same ? '' : `; both traces kept in ${SHOTS}`));
     await check(t, '(trace run) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
   } finally {
-    await context.close();
+    if (context) await context.close();
   }
 }
 

@@ -179,6 +179,10 @@ Module.onAbort = (what) => {
 // ---- the page around the picture ----
 // No long-press or right-click menu over the game.
 document.body.addEventListener('contextmenu', (e) => e.preventDefault());
+// Nor a pinch: Safari on iOS takes no notice of the viewport's user-scalable=no, and touch-action
+// holds off only the touches that start on the page's own elements; its gesture events are the rest.
+['gesturestart', 'gesturechange', 'gestureend'].forEach((type) =>
+  document.addEventListener(type, (e) => e.preventDefault(), { passive: false }));
 startLayout();
 startKeys();
 startBackGesture(!watching && traceRun === null);

@@ -577,7 +577,7 @@ function startChromium() {
 
 // The figures in one place, as benchmarks print them: measurements, not checks.
 function writeFigures() {
-  const file = path.join(SHOTS, 'frame-rate.json');
+  const file = path.join(SHOTS, IN_WEBKIT ? 'frame-rate-webkit.json' : 'frame-rate.json');
   let kept = {};
   try {
     kept = JSON.parse(fs.readFileSync(file, 'utf8'));
