@@ -48,7 +48,9 @@ for (const c of CASES) {
     // (WebKit: the context is suspended once the page runs, below, as for the other engines.)
     const { page, errors } = await h.titlePage(run.browser, run.url, { before: h.IN_WEBKIT ? null : heldAudio });
     const tries = await page.evaluate(async () => {
-      await Module.SDL2.audioContext.suspend();
+      // (A context never let run yet, as WebKit's before a gesture, is held already: its suspend()
+      // would wait for the gesture too.)
+      if (Module.SDL2.audioContext.state === 'running') await Module.SDL2.audioContext.suspend();
       return Object.assign({}, Module.pelmarkAudioTries);
     });
     await c.act(page, await h.gamePoint(page, 60, 300));

@@ -615,6 +615,10 @@ function printFigures() {
   }
   for (const [name, f] of Object.entries(figures.scenes)) {
     const c = (r) => r.cost ? `${r.cost.meanMs.toFixed(2)} / ${r.cost.p95Ms.toFixed(2)}` : '-';
+    if (!f.x4) {
+      console.log(`    ${name.padEnd(11)} 1x ${c(f.x1).padEnd(13)} (no CPU throttling here; load ${f.load})`);
+      continue;
+    }
     console.log(`    ${name.padEnd(11)} 1x ${c(f.x1).padEnd(13)} 4x ${c(f.x4).padEnd(13)} (main thread CPU ` +
       `${f.x1.mainThreadCpuPct}% / ${f.x4.mainThreadCpuPct}% of wall; load ${f.load})`);
   }

@@ -86,7 +86,6 @@ class Browser {
     this.handle = null;
     this.current = null;
     this.queue = Promise.resolve();
-    this.console = [];
   }
 
   async start() {
@@ -98,6 +97,7 @@ class Browser {
     fs.writeFileSync(path.join(this.home, 'config/gtk-3.0/gtk.css'), '* { font-size: 1px; min-width: 0; ' +
       'min-height: 0; padding: 0; margin: 0; border-width: 0; -gtk-icon-transform: scale(0.1); }\n');
     this.x = await startXvfb();
+    started.add(this.x.proc);
     this.port = await freePort();
     this.driver = spawn(DRIVER, [`--port=${this.port}`], {
       env: Object.assign({}, process.env, {
@@ -106,7 +106,8 @@ class Browser {
       }),
       stdio: ['ignore', 'pipe', 'pipe'],
     });
-    // The browser's console comes out on the driver's output (--enable-write-console-messages-to-stdout).
+    started.add(this.driver);
+    // What the driver says (shown with PELMARK_WEB_TEST_VERBOSE).
     let partial = '';
     const onOutput = (d) => {
       partial += d;
@@ -129,7 +130,7 @@ class Browser {
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': {
           binary: MINIBROWSER,
-          args: ['--automation', '--enable-write-console-messages-to-stdout=true', '--enable-webaudio=true'],
+          args: ['--automation', '--enable-webaudio=true'],
         },
       } },
     });
@@ -139,14 +140,7 @@ class Browser {
   }
 
   consoleLine(line) {
-    // "CONSOLE JS ERROR ..." and the like: what the pages said (the driver cannot tell which page).
-    const m = /^CONSOLE (\w+) (\w+) (.*)$/.exec(line);
-    if (!m) {
-      if (process.env.PELMARK_WEB_TEST_VERBOSE && line.trim()) console.log(`  [webkit] ${line}`);
-      return;
-    }
-    const [, source, level, text] = m;
-    for (const page of this.pages) page.emitConsole(source, level.toLowerCase(), text);
+    if (process.env.PELMARK_WEB_TEST_VERBOSE && line.trim()) console.log(`  [webkit] ${line}`);
   }
 
   async raw(method, path, body) {
@@ -211,14 +205,31 @@ class Browser {
   }
 }
 
-// The script WebDriver runs for page.evaluate(fn, ...args): fn's value (awaited) or its error.
+// The page's console errors and warnings and its uncaught errors, kept in the page from the moment
+// the page has loaded (WebDriver runs nothing sooner, and the browser's own console output does not
+// reach its driver): each evaluate() hands on what came since the last.
+const WATCH_CONSOLE = `if (!window.pelmarkConsoleSeen) {
+  window.pelmarkConsoleSeen = [];
+  const keep = (type, text) => window.pelmarkConsoleSeen.push([type, String(text)]);
+  for (const type of ['error', 'warn']) {
+    const own = console[type].bind(console);
+    console[type] = (...a) => { keep(type, a.join(' ')); own(...a); };
+  }
+  window.addEventListener('error', (e) => keep('pageerror', e.message));
+  window.addEventListener('unhandledrejection', (e) => keep('pageerror', e.reason && e.reason.message || e.reason));
+}`;
+
+// The script WebDriver runs for page.evaluate(fn, ...args): fn's value (awaited) or its error, and
+// what the page's console said meanwhile.
 function evaluateScript(fn) {
   const body = typeof fn === 'function' ? `(${fn.toString()})` : `(() => (${fn}))`;
   return `const done = arguments[arguments.length - 1];
     const args = Array.prototype.slice.call(arguments, 0, arguments.length - 1);
+    ${WATCH_CONSOLE}
+    const said = () => window.pelmarkConsoleSeen.splice(0);
     Promise.resolve().then(() => ${body}.apply(null, args))
-      .then((v) => done({ ok: v === undefined ? null : v }),
-            (e) => done({ error: String(e && e.stack ? e.message + '\\n' + e.stack : e) }));`;
+      .then((v) => done({ ok: v === undefined ? null : v, said: said() }),
+            (e) => done({ error: String(e && e.stack ? e.message + '\\n' + e.stack : e), said: said() }));`;
 }
 
 class Page {
@@ -258,11 +269,6 @@ class Page {
     this.listeners[event].push(cb);
   }
 
-  emitConsole(source, level, text) {
-    const type = level === 'error' ? 'error' : level === 'warn' || level === 'warning' ? 'warn' : 'log';
-    for (const cb of this.listeners.console) cb({ type: () => type, text: () => `${source}: ${text}` });
-  }
-
   pointerActions(kind, steps, at) {
     if (at) this.pointer = at;
     const actions = steps.map((s) => (s.type === 'pointerMove' ? Object.assign({ duration: 0, origin: 'viewport' }, s) : s));
@@ -277,6 +283,10 @@ class Page {
 
   async evaluate(fn, ...args) {
     const r = await this.cmd('POST', '/execute/async', { script: evaluateScript(fn), args });
+    for (const [type, text] of (r && r.said) || []) {
+      if (type === 'pageerror') for (const cb of this.listeners.pageerror) cb(new Error(text));
+      else for (const cb of this.listeners.console) cb({ type: () => type, text: () => text });
+    }
     if (r && r.error !== undefined) throw new Error(`in the page: ${r.error}`);
     return r ? r.ok : null;
   }
@@ -294,11 +304,13 @@ class Page {
 
   async goto(url) {
     await this.cmd('POST', '/url', { url });
+    await this.evaluate(() => null).catch(() => {});
     if (this.viewport) await this.fitViewport();
   }
 
   async reload() {
     await this.cmd('POST', '/refresh');
+    await this.evaluate(() => null).catch(() => {});
   }
 
   async goBack() {
@@ -345,9 +357,16 @@ class Page {
         const r = document.querySelector(s).getBoundingClientRect();
         return r.width === 0 && r.height === 0 ? null : { x: r.left, y: r.top, width: r.width, height: r.height };
       }, selector),
-      // WebKitGTK's own element shots lose the part of the element in the window's upper half: the
-      // window is shot whole and the element's box cut out of it (in the page, which decodes PNGs).
+      // WebKitGTK's own element shots lose the part of the element in the window's upper half, and
+      // its window shots shade colours a little: a 2D canvas gives its own pixels; anything else is
+      // cut out of a shot of the whole window (in the page, which decodes PNGs).
       screenshot: async () => {
+        const own = await this.evaluate((s) => {
+          const e = document.querySelector(s);
+          if (!(e instanceof HTMLCanvasElement) || !Module.pelmarkPage) return null;
+          return e.toDataURL('image/png').split(',')[1];
+        }, selector).catch(() => null);
+        if (own) return Buffer.from(own, 'base64');
         const whole = await this.screenshot();
         const cut = await this.evaluate(async (s, b64) => {
           const r = document.querySelector(s).getBoundingClientRect();
@@ -408,6 +427,12 @@ class Page {
     }, timeout, 'a navigation');
   }
 }
+
+// The X server and the driver (and its browser) go with the tests, however they end.
+const started = new Set();
+process.on('exit', () => {
+  for (const p of started) p.kill();
+});
 
 async function launch() {
   const browser = new Browser();
