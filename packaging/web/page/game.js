@@ -173,7 +173,8 @@ export async function start(failed) {
     const code = early.wasm.then(compileCode);
     code.catch(() => {});
     Module.instantiateWasm = (imports, receive) => {
-      code.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+      code.then((compiled) => WebAssembly.instantiate(compiled, imports)
+        .then((instance) => receive(instance, compiled)))
         .catch((err) => Module.onAbort(String(err)));
       return {};
     };
