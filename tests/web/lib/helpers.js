@@ -602,6 +602,9 @@ function printFigures() {
   if (t !== undefined) {
     const seconds = t ? `${(t.ms / 1000).toFixed(2)} s` : 'not drawn';
     console.log(`  time to the title over 9 Mbit/s, 150 ms, no cache, gzip: ${seconds}`);
+    if (t && t.firstPlayPassMs) {
+      console.log(`  first play pass, START tapped as the title showed: ${(t.firstPlayPassMs / 1000).toFixed(2)} s`);
+    }
   }
   const runs = figures.titleRuns.filter((ms) => ms !== null).sort((a, b) => a - b);
   if (runs.length > 1) {
