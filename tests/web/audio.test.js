@@ -41,10 +41,16 @@ const CASES = [
   { event: 'click', by: 'a click', act: (page, p) => page.mouse.click(p.x, p.y) },
   { event: 'keydown', by: 'a key', act: (page) => page.keyboard.press('Shift') },
   { event: 'visibilitychange', by: 'coming back to the tab',
-    act: (page) => page.evaluate(() => document.dispatchEvent(new Event('visibilitychange'))) },
+    act: (page) => page.evaluate(() => document.dispatchEvent(new Event('visibilitychange'))),
+    // WebKit starts sound from a gesture only (the page asks; the engine waits for the next touch).
+    notInWebKit: true },
 ];
 for (const c of CASES) {
   test(`${c.by} resumes the held audio (on ${c.event})`, async (t) => {
+    if (c.notInWebKit && h.IN_WEBKIT) {
+      await h.skip(t, `(WebKit) ${c.by} resumes the held audio`, 'WebKit lets sound start from a gesture only');
+      return;
+    }
     // (WebKit: the context is suspended once the page runs, below, as for the other engines.)
     const { page, errors } = await h.titlePage(run.browser, run.url, { before: h.IN_WEBKIT ? null : heldAudio });
     const tries = await page.evaluate(async () => {
