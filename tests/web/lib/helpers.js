@@ -56,16 +56,13 @@ async function skip(t, name, why) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Skips `name` when this engine's driver cannot do what it needs: `needs` is a list of what the
-// check uses ('cdp', 'before-load', 'intercept', 'no-js', 'offline', 'file-chooser', 'contexts',
-// 'firefox'). Returns true when skipped.
+// check uses (the keys below). Returns true when skipped.
 const WEBKIT_LACKS = {
   'cdp': 'its WebDriver speaks no CDP (network and CPU emulation, the page\'s metrics, the service worker\'s target)',
   'before-load': 'its WebDriver runs no script before the page\'s own',
-  'intercept': 'its WebDriver cannot answer the page\'s requests',
   'no-js': 'its WebDriver cannot turn JavaScript off for a page',
   'offline': 'its WebDriver cannot take a page offline',
   'file-chooser': 'its WebDriver cannot pick a file for a page\'s file input',
-  'contexts': 'its WebDriver has one browser profile a session',
   'downloads': 'its WebDriver cannot choose where downloads go',
 };
 async function unsupported(t, name, ...needs) {
