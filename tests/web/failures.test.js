@@ -54,6 +54,22 @@ test('without WebAssembly the page says the browser cannot run the game', async 
   await page.close();
 });
 
+test('a WebAssembly without SIMD is said, and no code is fetched that it cannot compile', async (t) => {
+  if (await h.unsupported(t, 'no SIMD', 'before-load')) return;
+  const page = await h.phonePage(run.browser);
+  // The page's feature test is WebAssembly.validate of a module with one SIMD instruction.
+  await page.evaluateOnNewDocument(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(253) && validate(bytes);
+  });
+  await page.goto(run.url + PAGE, { waitUntil: 'load' });
+  const said = await waitSaid(page, /lacks SIMD.*Update the browser/);
+  const fetched = await page.evaluate(() => performance.getEntriesByType('resource').some((e) => /\.wasm$/.test(e.name)));
+  await check(t, 'the page says the browser\'s WebAssembly is too old, and fetches no code', said && !fetched,
+    `${await statusText(page)}${fetched ? ' (pelmark.wasm fetched)' : ''}`);
+  await page.close();
+});
+
 test('the game\'s code cut short is said, with what to do', async (t) => {
   const wasm = fs.readFileSync(path.join(h.BUILD, 'pelmark.wasm'));
   await servedWith('pelmark.wasm', { status: 200, type: 'application/wasm', body: wasm.subarray(0, 4096) }, async (url) => {
