@@ -66,9 +66,9 @@ async function tracePageRun(t, browser, url, workDir, name, script, linux, page,
     h.pageErrors(tab, errors);
     const traceRun = { script, seed: TRACE_RUN.seed, frames: TRACE_RUN.frames, ops: TRACE_RUN.ops };
     if (h.IN_WEBKIT) {
-      // No script before the page's own there: the run is put in the tab's session storage from a
-      // small file of the same origin first.
-      await tab.goto(url + 'pelmark.webmanifest');
+      // No script before the page's own there: the run is put in the tab's session storage first,
+      // from the page asked for a run it has not got (it says so and starts no game).
+      await tab.goto(url + 'pelmark.html?trace-run');
       await tab.evaluate((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)), traceRun);
     } else {
       await tab.evaluateOnNewDocument((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)), traceRun);

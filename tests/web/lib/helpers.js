@@ -461,8 +461,9 @@ async function analyse(page, png, maskName, since) {
           // Its verdict under the headline, revealed a little later.
           if (x >= 60 && x < 420 && y >= 220 && y < 290) verdict++;
         }
-        // The dark blue rim of the result screen's wide button at the bottom.
-        if (x >= 90 && x < 390 && y >= 520 && y < 600 && r < 40 && gr < 80 && b > 100) buttonRim++;
+        // The dark blue rim of the result screen's wide button at the bottom: (16, 44, 92) as the game
+        // draws it (WebKit's shot is the canvas' own pixels), a little lighter in a scaled shot.
+        if (x >= 90 && x < 390 && y >= 520 && y < 600 && r < 40 && gr < 80 && b > 85) buttonRim++;
         // The countdown's big digits are yellow to orange, in the middle of the screen.
         if (x >= 140 && x < 340 && y >= 200 && y < 420 && r > 200 && gr > 120 && b < 110) countDigit++;
         // Drops in the upper field (not the clock box): red bodies, or the dark rim of blue ones.
