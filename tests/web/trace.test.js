@@ -124,5 +124,12 @@ async function tracePageRun(t, browser, url, workDir, name, script, linux, page,
 }
 
 test('the page\'s trace of a whole game is the Linux build\'s, also with the rest of the files held back', async (t) => {
+  // WebKitGTK 2.50's web process dies a few seconds into the run, its passes back to back (not so
+  // with the game paced, as players have it: the phone test plays a whole game there).
+  if (h.IN_WEBKIT && process.env.PELMARK_WEB_WEBKIT_TRACE !== '1') {
+    await h.skip(t, '(WebKit) the whole-game trace', 'WebKitGTK\'s web process crashes in the unpaced run ' +
+      '(PELMARK_WEB_WEBKIT_TRACE=1 runs it)');
+    return;
+  }
   await traceMatchesLinux(t, run.browser, run.url, run.workDir);
 });

@@ -94,6 +94,7 @@ class Browser {
     // or more, wider than a phone.
     this.home = fs.mkdtempSync(path.join(os.tmpdir(), 'pelmark-webkit-'));
     fs.mkdirSync(path.join(this.home, 'config/gtk-3.0'), { recursive: true });
+    for (const d of ['data', 'cache']) fs.mkdirSync(path.join(this.home, d));
     fs.writeFileSync(path.join(this.home, 'config/gtk-3.0/gtk.css'), '* { font-size: 1px; min-width: 0; ' +
       'min-height: 0; padding: 0; margin: 0; border-width: 0; -gtk-icon-transform: scale(0.1); }\n');
     this.x = await startXvfb();
