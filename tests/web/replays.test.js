@@ -33,11 +33,21 @@ async function chooseReplay(page, file) {
 
 for (const c of CASES) {
   test(`${c.name} is said in the page, and the page goes back to the title`, async (t) => {
-    if (await h.unsupported(t, c.name, 'file-chooser')) return;
     const { page, errors } = await h.titlePage(run.browser, run.url);
     const file = path.join(run.workDir, `${c.name.replace(/\W+/g, '-')}.replay`);
     fs.writeFileSync(file, c.text);
-    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), chooseReplay(page, file)]);
+    if (h.IN_WEBKIT) {
+      // WebKit's driver picks no file: the file's text is handed on as Watch replay hands it on
+      // (the tab's session storage, then ?watch), as File.text() reads it.
+      const text = new TextDecoder().decode(fs.readFileSync(file));
+      await page.evaluate((s) => {
+        sessionStorage.setItem('pelmark-watch', s);
+        location.href = `${location.pathname}?watch`;
+      }, text);
+      await page.waitForNavigation({ timeout: 30000 });
+    } else {
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), chooseReplay(page, file)]);
+    }
     // ?watch first, which finds the fault and goes on to the title.
     await page.waitForFunction(() => !/[?&]watch/.test(location.search) && typeof Module !== 'undefined' &&
       (Module.pelmarkPasses || 0) > 0, { timeout: 30000 }).catch(() => {});
