@@ -23,6 +23,8 @@
 #                          phone, trace, audio, rates, files, offline, firefox)
 #   PELMARK_WEB_ENGINES=chromium,webkit  the engines the files run in, one after the other (default
 #                          both; Firefox's own file runs with Chromium's)
+#   PELMARK_WEB_WEBKIT_TRACE=1  also the whole-game trace in WebKit (skipped: WebKitGTK's web process
+#                          does not survive its unpaced run)
 #   PELMARK_WEB_TITLE_RUNS=N  measure the time to the title N times (the median is printed)
 #   PELMARK_LINUX_BUILD=DIR  the Linux build whose pelmark-headless the page is compared with (default
 #                          build/, made by scripts/test.sh; when it has none, its pelmark-headless is
