@@ -64,9 +64,10 @@ test('a WebAssembly without SIMD is said, and no code is fetched that it cannot 
   });
   await page.goto(run.url + PAGE, { waitUntil: 'load' });
   const said = await waitSaid(page, /lacks SIMD.*Update the browser/);
-  const fetched = await page.evaluate(() => performance.getEntriesByType('resource').some((e) => /\.wasm$/.test(e.name)));
-  await check(t, 'the page says the browser\'s WebAssembly is too old, and fetches no code', said && !fetched,
-    `${await statusText(page)}${fetched ? ' (pelmark.wasm fetched)' : ''}`);
+  const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+    .map((e) => e.name.split('/').pop()).filter((n) => /^pelmark\.(wasm|data)$/.test(n)));
+  await check(t, 'the page says the browser\'s WebAssembly is too old, and fetches no code', said && !fetched.length,
+    `${await statusText(page)}${fetched.length ? ` (${fetched.join(', ')} fetched)` : ''}`);
   await page.close();
 });
 
