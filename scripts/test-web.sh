@@ -7,8 +7,11 @@
 # a whole scripted game played in the page whose trace must equal the Linux build's (again with the
 # files the title does not need held back by the server, which the game must wait for), with every
 # scene's frame rate and the page's cost a pass, also with the CPU slowed 4x
-# (build-web/screenshots/frame-rate.json); then the title and a game in Firefox ESR. Screenshots
-# land in build-web/screenshots/.
+# (build-web/screenshots/frame-rate.json); then the title and a game in Firefox ESR. Then the same
+# files again in WebKit (WebKitGTK's MiniBrowser over WebKitWebDriver, under a virtual X server of
+# its own: the engine of every browser on an iPhone), where a check that needs what WebKit's driver
+# cannot do (CDP's network and CPU emulation, a script before the page's) is skipped with the reason
+# (figures in build-web/screenshots/frame-rate-webkit.json). Screenshots land in build-web/screenshots/.
 #
 #   scripts/test-web.sh [--build] [--install-packages]
 #     --build              run scripts/build-web.sh first
@@ -18,6 +21,10 @@
 #   PELMARK_WEB_REQUIRE_SHOWN=1  fail (not only report) a scene showing fewer than 58 frames a second
 #   PELMARK_WEB_ONLY=title-time,trace,...  only those files of tests (tests/web/NAME.test.js: title-time,
 #                          phone, trace, audio, rates, files, offline, firefox)
+#   PELMARK_WEB_ENGINES=chromium,webkit  the engines the files run in, one after the other (default
+#                          both; Firefox's own file runs with Chromium's)
+#   PELMARK_WEB_WEBKIT_TRACE=1  also the whole-game trace in WebKit (skipped: WebKitGTK's web process
+#                          does not survive its unpaced run)
 #   PELMARK_WEB_TITLE_RUNS=N  measure the time to the title N times (the median is printed)
 #   PELMARK_LINUX_BUILD=DIR  the Linux build whose pelmark-headless the page is compared with (default
 #                          build/, made by scripts/test.sh; when it has none, its pelmark-headless is
@@ -71,9 +78,35 @@ else
   files=(title-time.test.js)
   for f in *.test.js; do [[ $f == title-time.test.js ]] || files+=("$f"); done
 fi
+IFS=, read -ra engines <<<"${PELMARK_WEB_ENGINES:-chromium,webkit}"
+for engine in "${engines[@]}"; do
+  case $engine in
+    chromium) ;;
+    webkit)
+      for f in /usr/bin/WebKitWebDriver /usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser /usr/bin/Xvfb; do
+        [[ -x $f ]] || { echo "test-web: $f missing (scripts/install-deps.sh web, or pass --install-packages)" >&2; exit 1; }
+      done ;;
+    *) echo "test-web: unknown engine $engine in PELMARK_WEB_ENGINES (chromium, webkit)" >&2; exit 2 ;;
+  esac
+done
 # One file after another: each has a browser of its own, and the figures need the machine to themselves.
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-node --test --test-concurrency=1 --test-reporter=spec "${files[@]}" | tee "$log"
-# A run in which no check passed (every one skipped) is a failure.
-grep -Eq '^. pass [1-9]' "$log" || { echo "test-web: no check ran" >&2; exit 1; }
+trap 'rm -f "$log" "$log".*' EXIT
+status=0
+for engine in "${engines[@]}"; do
+  run=()
+  for f in "${files[@]}"; do
+    # Firefox's file drives Firefox whatever the engine; the version's needs no browser.
+    [[ $engine == chromium || ($f != firefox.test.js && $f != version.test.js) ]] && run+=("$f")
+  done
+  ((${#run[@]})) || continue
+  echo "test-web: in $engine: ${run[*]}"
+  start=$SECONDS
+  PELMARK_WEB_ENGINE=$engine node --test --test-concurrency=1 --test-reporter=spec "${run[@]}" | tee "$log.$engine" ||
+    status=1
+  echo "test-web: $engine took $((SECONDS - start)) s"
+  # A run in which no check passed (every one skipped) is a failure.
+  grep -Eq '^. pass [1-9]' "$log.$engine" || { echo "test-web: no check ran in $engine" >&2; status=1; }
+  rm -f "$log.$engine"
+done
+exit $status

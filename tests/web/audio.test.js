@@ -22,6 +22,7 @@ const heldAudio = (page) => page.evaluateOnNewDocument(() => {
 });
 
 test('without a touch the audio waits and the game runs', async (t) => {
+  if (await h.unsupported(t, 'the audio made suspended as the page starts', 'before-load')) return;
   const { page, errors } = await h.titlePage(run.browser, run.url, { before: heldAudio });
   await h.waitPasses(page, 60);
   const before = await page.evaluate(() => ({ state: Module.SDL2.audioContext.state, passes: Module.pelmarkPasses }));
@@ -40,13 +41,22 @@ const CASES = [
   { event: 'click', by: 'a click', act: (page, p) => page.mouse.click(p.x, p.y) },
   { event: 'keydown', by: 'a key', act: (page) => page.keyboard.press('Shift') },
   { event: 'visibilitychange', by: 'coming back to the tab',
-    act: (page) => page.evaluate(() => document.dispatchEvent(new Event('visibilitychange'))) },
+    act: (page) => page.evaluate(() => document.dispatchEvent(new Event('visibilitychange'))),
+    // WebKit starts sound from a gesture only (the page asks; the engine waits for the next touch).
+    notInWebKit: true },
 ];
 for (const c of CASES) {
   test(`${c.by} resumes the held audio (on ${c.event})`, async (t) => {
-    const { page, errors } = await h.titlePage(run.browser, run.url, { before: heldAudio });
+    if (c.notInWebKit && h.IN_WEBKIT) {
+      await h.skip(t, `(WebKit) ${c.by} resumes the held audio`, 'WebKit lets sound start from a gesture only');
+      return;
+    }
+    // (WebKit: the context is suspended once the page runs, below, as for the other engines.)
+    const { page, errors } = await h.titlePage(run.browser, run.url, { before: h.IN_WEBKIT ? null : heldAudio });
     const tries = await page.evaluate(async () => {
-      await Module.SDL2.audioContext.suspend();
+      // (A context never let run yet, as WebKit's before a gesture, is held already: its suspend()
+      // would wait for the gesture too.)
+      if (Module.SDL2.audioContext.state === 'running') await Module.SDL2.audioContext.suspend();
       return Object.assign({}, Module.pelmarkAudioTries);
     });
     await c.act(page, await h.gamePoint(page, 60, 300));

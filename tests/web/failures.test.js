@@ -4,7 +4,10 @@
 'use strict';
 
 const { test } = require('node:test');
+const fs = require('fs');
+const path = require('path');
 const h = require('./lib/helpers');
+const { serve } = require('./serve');
 const { check, PAGE } = h;
 
 const run = h.startChromium();
@@ -19,19 +22,19 @@ async function waitSaid(page, pattern, timeout = 30000) {
     return getComputedStyle(box).display !== 'none' && new RegExp(source).test(box.textContent);
   }, { timeout }, pattern.source).then(() => true, () => false);
 }
-// Serves `name` as `answer(request)` gives it (a respond() argument) or as it is (null).
-async function intercept(page, name, answer) {
-  await page.setRequestInterception(true);
-  page.on('request', (request) => {
-    if (request.isInterceptResolutionHandled()) return;
-    const file = new URL(request.url()).pathname.split('/').pop();
-    const given = file === name ? answer(request) : null;
-    if (given) request.respond(given);
-    else request.continue();
-  });
+// The build served with `name` answered as `answer` ({ status, type, body }): a server of its own
+// for the test, stopped after `fn(url)`.
+async function servedWith(name, answer, fn) {
+  const { server, url } = await serve(h.BUILD, 0, { answers: { [name]: answer } });
+  try {
+    await fn(url);
+  } finally {
+    await h.stopServer(server);
+  }
 }
 
 test('with JavaScript off the page says the game needs it', async (t) => {
+  if (await h.unsupported(t, 'JavaScript off', 'no-js')) return;
   const page = await h.phonePage(run.browser);
   await page.setJavaScriptEnabled(false);
   await page.goto(run.url + PAGE, { waitUntil: 'load' });
@@ -42,6 +45,7 @@ test('with JavaScript off the page says the game needs it', async (t) => {
 });
 
 test('without WebAssembly the page says the browser cannot run the game', async (t) => {
+  if (await h.unsupported(t, 'no WebAssembly', 'before-load')) return;
   const page = await h.phonePage(run.browser);
   await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
   await page.goto(run.url + PAGE, { waitUntil: 'load' });
@@ -50,22 +54,42 @@ test('without WebAssembly the page says the browser cannot run the game', async 
   await page.close();
 });
 
-test('the game\'s code cut short is said, with what to do', async (t) => {
+test('a WebAssembly without SIMD is said, and no code is fetched that it cannot compile', async (t) => {
+  if (await h.unsupported(t, 'no SIMD', 'before-load')) return;
   const page = await h.phonePage(run.browser);
-  const fs = require('fs');
-  const wasm = fs.readFileSync(require('path').join(h.BUILD, 'pelmark.wasm'));
-  await intercept(page, 'pelmark.wasm', () => ({ status: 200, contentType: 'application/wasm', body: wasm.subarray(0, 4096) }));
+  // The page's feature test is WebAssembly.validate of a module with one SIMD instruction.
+  await page.evaluateOnNewDocument(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(253) && validate(bytes);
+  });
   await page.goto(run.url + PAGE, { waitUntil: 'load' });
-  const said = await waitSaid(page, /damaged or cut short\. Reload the page/);
-  const text = await statusText(page);
-  await check(t, 'a truncated pelmark.wasm is said in plain words', said && !/CompileError/.test(text), text);
+  const said = await waitSaid(page, /lacks SIMD.*Update the browser/);
+  const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+    .map((e) => e.name.split('/').pop()).filter((n) => /^pelmark\.(wasm|data)$/.test(n)));
+  await check(t, 'the page says the browser\'s WebAssembly is too old, and fetches no code', said && !fetched.length,
+    `${await statusText(page)}${fetched.length ? ` (${fetched.join(', ')} fetched)` : ''}`);
   await page.close();
 });
 
+test('the game\'s code cut short is said, with what to do', async (t) => {
+  const wasm = fs.readFileSync(path.join(h.BUILD, 'pelmark.wasm'));
+  await servedWith('pelmark.wasm', { status: 200, type: 'application/wasm', body: wasm.subarray(0, 4096) }, async (url) => {
+    const page = await h.phonePage(run.browser);
+    await page.goto(url + PAGE, { waitUntil: 'load' });
+    const said = await waitSaid(page, /damaged or cut short\. Reload the page/);
+    const text = await statusText(page);
+    await check(t, 'a truncated pelmark.wasm is said in plain words', said && !/CompileError/.test(text), text);
+    await page.close();
+  });
+});
+
 test('the rest of the game\'s files missing: asked for again, and said after a few tries', async (t) => {
+  await servedWith('pelmark-rest.data', { status: 404, type: 'text/plain', body: Buffer.from('not found\n') },
+    (url) => restMissing(t, url));
+});
+async function restMissing(t, url) {
   const page = await h.phonePage(run.browser);
-  await intercept(page, 'pelmark-rest.data', () => ({ status: 404, contentType: 'text/plain', body: 'not found\n' }));
-  await page.goto(run.url + PAGE, { waitUntil: 'load' });
+  await page.goto(url + PAGE, { waitUntil: 'load' });
   await h.waitForGame(page);
   await h.waitForScreen(page, 'missing-rest-title', (s) => s.nonBlack > 0.5, 30000);
   await h.waitPasses(page, 30);
@@ -75,4 +99,4 @@ test('the rest of the game\'s files missing: asked for again, and said after a f
   await check(t, 'a missing pelmark-rest.data is said while the game waits, and asked for again', said && tries >= 3,
     `${await statusText(page)} (${tries} tries)`);
   await page.close();
-});
+}

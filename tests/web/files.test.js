@@ -50,6 +50,7 @@ function shotsFired(text, replayFile, dir) {
 }
 
 test('the page\'s Picture saves the game\'s 480x640 pixels as a PNG', async (t) => {
+  if (await h.unsupported(t, 'the picture downloaded', 'downloads')) return;
   const { page, errors } = await h.titlePage(run.browser, run.url);
   await h.openKeys(page);
   const before = fs.readdirSync(run.downloads);
@@ -64,6 +65,7 @@ test('the page\'s Picture saves the game\'s 480x640 pixels as a PNG', async (t) 
 });
 
 test('a session\'s replay: saved twice, played again by pelmark-headless, watched in the page', async (t) => {
+  if (await h.unsupported(t, 'the replay downloaded and chosen', 'downloads', 'file-chooser')) return;
   const { page, errors } = await h.titlePage(run.browser, run.url);
   await h.instantTap(page, await h.gamePoint(page, 240, 440));
   await check(t, '(session) an instant tap starts the game', await h.waitScene(page, GAME, 8000));

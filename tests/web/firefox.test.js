@@ -14,6 +14,10 @@ const run = h.startChromium();
 
 test('Firefox ESR plays the title and a game', async (t) => {
   const { url, workDir } = run;
+  if (h.IN_WEBKIT) {
+    await h.skip(t, '(WebKit) Firefox ESR plays the game', 'Firefox\'s own test, run with Chromium\'s');
+    return;
+  }
   if (!fs.existsSync(FIREFOX)) {
     await h.skip(t, 'Firefox ESR plays the game', `${FIREFOX} is not installed (apt-get install firefox-esr)`);
     return;

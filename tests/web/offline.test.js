@@ -126,6 +126,7 @@ test('a page and its code always come from one build', async (t) => {
 
 // Runs on a copy of the build, so the new build can be made without touching the real one.
 test('one visit keeps the game for offline play; an update waits for the title', async (t) => {
+  if (await h.unsupported(t, 'offline play', 'offline', 'cdp')) return;
   const copy = path.join(run.workDir, 'app');
   for (const f of APP_FILES) {
     fs.mkdirSync(path.dirname(path.join(copy, f)), { recursive: true });

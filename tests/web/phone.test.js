@@ -16,6 +16,13 @@ test('the page fits the phone: the picture at 3:4, the keys\' handle below it, n
   const { page, errors, loadMs } = await h.titlePage(run.browser, run.url);
   await check(t, 'page loads and the game loop runs', true, `${loadMs} ms to the first pass`);
   await check(t, 'window caption becomes the page title', (await page.title()) === 'Pelmark!', await page.title());
+  // The game's code and the title's files come once each (WebKit took up no preload of them, and
+  // fetched each a second time for the game).
+  const asked = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())
+    .filter((n) => n === 'pelmark.wasm' || n === 'pelmark.data'));
+  await check(t, 'the game\'s code and the title\'s files come once each',
+    asked.filter((n) => n === 'pelmark.wasm').length === 1 && asked.filter((n) => n === 'pelmark.data').length === 1,
+    asked.join(' '));
   const b = await h.box(page, '#canvas');
   const scale = b.width / GAME_W;
   await check(t, 'canvas keeps the 3:4 aspect', Math.abs(b.height - GAME_H * scale) <= 1.5,
@@ -34,6 +41,15 @@ test('the page fits the phone: the picture at 3:4, the keys\' handle below it, n
   await check(t, 'the page neither scrolls nor zooms', layout.scrollW <= PHONE.width && layout.scrollH <= PHONE.height &&
     /viewport-fit=cover/.test(layout.viewport) && /user-scalable=no/.test(layout.viewport),
     `${layout.scrollW}x${layout.scrollH}; ${layout.viewport}`);
+  // Safari's pinch comes as gesture events, whatever the viewport says; and its ring switch silences a
+  // page that does not say it plays (navigator.audioSession, where the engine has it).
+  const apple = await page.evaluate(() => {
+    const pinch = new Event('gesturestart', { bubbles: true, cancelable: true });
+    document.getElementById('canvas').dispatchEvent(pinch);
+    return { pinchHeld: pinch.defaultPrevented, session: navigator.audioSession ? navigator.audioSession.type : 'none' };
+  });
+  await check(t, 'a pinch\'s gesture is held off, and the sound plays as a game\'s', apple.pinchHeld &&
+    ['playback', 'none'].includes(apple.session), JSON.stringify(apple));
 
   // Turned sideways the picture is letterboxed: the full height, centred, the keys beside it.
   await page.setViewport(Object.assign({}, PHONE, { width: PHONE.height, height: PHONE.width }));

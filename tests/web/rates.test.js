@@ -10,6 +10,7 @@ const run = h.startChromium();
 
 for (const hz of [30, 120]) {
   test(`60 passes a second with a ${hz} Hz display`, async (t) => {
+    if (await h.unsupported(t, `a ${hz} Hz display`, 'before-load')) return;
     const { page, errors } = await h.titlePage(run.browser, run.url, {
       before: (p) => p.evaluateOnNewDocument((rate) => {
         window.requestAnimationFrame = (cb) => setTimeout(() => cb(performance.now()), 1000 / rate);

@@ -36,7 +36,18 @@ for (const c of CASES) {
     const { page, errors } = await h.titlePage(run.browser, run.url);
     const file = path.join(run.workDir, `${c.name.replace(/\W+/g, '-')}.replay`);
     fs.writeFileSync(file, c.text);
-    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), chooseReplay(page, file)]);
+    if (h.IN_WEBKIT) {
+      // WebKit's driver picks no file: the file's text is handed on as Watch replay hands it on
+      // (the tab's session storage, then ?watch), as File.text() reads it.
+      const text = new TextDecoder().decode(fs.readFileSync(file));
+      await page.evaluate((s) => {
+        sessionStorage.setItem('pelmark-watch', s);
+        location.href = `${location.pathname}?watch`;
+      }, text);
+      await page.waitForNavigation({ timeout: 30000 });
+    } else {
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), chooseReplay(page, file)]);
+    }
     // ?watch first, which finds the fault and goes on to the title.
     await page.waitForFunction(() => !/[?&]watch/.test(location.search) && typeof Module !== 'undefined' &&
       (Module.pelmarkPasses || 0) > 0, { timeout: 30000 }).catch(() => {});
@@ -52,6 +63,7 @@ for (const c of CASES) {
 }
 
 test('a file too large for a replay is refused before it is read, and said so', async (t) => {
+  if (await h.unsupported(t, 'a file too large', 'file-chooser')) return;
   const { page, errors } = await h.titlePage(run.browser, run.url);
   const file = path.join(run.workDir, 'large.replay');
   fs.writeFileSync(file, Buffer.alloc(50 * 1024 * 1024, 0x41));

@@ -5,7 +5,9 @@
 // a browser that accepts it, as a common static host sends them (the title's package is half fonts,
 // which gzip shrinks by a half; the rest, Ogg and GIF, by 2 %); the pictures go out as they are.
 // With hold (serve(folder, port, { hold: { name: ms } }) a file's answer waits that long: the
-// browser test holds pelmark-rest.data back to see the game wait for it.
+// browser test holds pelmark-rest.data back to see the game wait for it. With answers
+// (serve(folder, port, { answers: { name: { status, type, body } } })) a file is answered so instead:
+// the browser tests' damaged or missing files, whatever the engine.
 'use strict';
 
 const fs = require('fs');
@@ -26,7 +28,7 @@ const TYPES = {
 const COMPRESSED = new Set(['.html', '.js', '.wasm', '.json', '.webmanifest', '.data']);
 
 // Resolves with { server, port, url } once listening; port 0 takes a free port.
-function serve(folder, port = 0, { gzip = false, hold = {} } = {}) {
+function serve(folder, port = 0, { gzip = false, hold = {}, answers = {} } = {}) {
   const root = path.resolve(folder);
   // Each file compressed once, at zlib's default level (what such hosts use), while it is unchanged.
   const zipped = new Map();
@@ -55,6 +57,12 @@ function serve(folder, port = 0, { gzip = false, hold = {} } = {}) {
       return;
     }
     if (file === root) file = path.join(root, 'pelmark.html');
+    const given = Object.prototype.hasOwnProperty.call(answers, path.basename(file)) ? answers[path.basename(file)] : null;
+    if (given) {
+      res.writeHead(given.status, { 'Content-Type': given.type, 'Content-Length': given.body.length, 'Cache-Control': 'no-store' });
+      res.end(req.method === 'HEAD' ? undefined : given.body);
+      return;
+    }
     fs.stat(file, (err, st) => {
       if (err || !st.isFile()) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');

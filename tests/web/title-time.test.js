@@ -44,11 +44,26 @@ async function timeToTitle(t, browser) {
             if (lit > n / 2) {
               seen.title = performance.now();
               M._free(seen.ptr);
+              requestAnimationFrame(play);
               return;
             }
           }
         }
         requestAnimationFrame(look);
+      }
+      // Then the first pass of play: the play scene on, with the rest of the files in, and a pass run.
+      function play() {
+        const M = window.Module;
+        const scenes = M.pelmarkScenes || [];
+        const inPlay = scenes.length > 0 && scenes[scenes.length - 1].scene === 'CGameScene';
+        if (inPlay && M.pelmarkRest && M.pelmarkRest.arrived) {
+          if (seen.playFrom === undefined) seen.playFrom = M.pelmarkPasses;
+          else if (M.pelmarkPasses > seen.playFrom) {
+            seen.play = performance.now();
+            return;
+          }
+        }
+        requestAnimationFrame(play);
       }
       requestAnimationFrame(look);
     }, GAME_W, GAME_H);
@@ -56,7 +71,14 @@ async function timeToTitle(t, browser) {
     h.pageErrors(page, errors);
     const start = Date.now();
     await page.goto(url + PAGE, { waitUntil: 'load', timeout: 120000 });
-    const drawn = await page.waitForFunction(() => window.pelmarkLook.title, { timeout: 120000 }).then(() => true, () => false);
+    const drawn = await page.waitForFunction(() => window.pelmarkLook.title, { timeout: 120000, polling: 'raf' })
+      .then(() => true, () => false);
+    // START tapped as soon as the title shows, as a new player does: the time to the first pass of play.
+    let played = false;
+    if (drawn) {
+      await h.instantTap(page, await h.gamePoint(page, 240, 440));
+      played = await page.waitForFunction(() => window.pelmarkLook.play, { timeout: 120000 }).then(() => true, () => false);
+    }
     const seen = await page.evaluate(() => {
       const files = {};
       for (const e of performance.getEntriesByType('resource')) {
@@ -69,7 +91,7 @@ async function timeToTitle(t, browser) {
       const nav = performance.getEntriesByType('navigation')[0];
       files['pelmark.html'] = { doneMs: Math.round(nav.responseEnd), wireKiB: Math.round(nav.transferSize / 1024),
         fileKiB: Math.round(nav.decodedBodySize / 1024) };
-      return { title: window.pelmarkLook.title, firstPass: window.pelmarkLook.firstPass, files };
+      return { title: window.pelmarkLook.title, firstPass: window.pelmarkLook.firstPass, play: window.pelmarkLook.play, files };
     });
     // The offline copy (which fetches every file again) waits for the rest of the files: at the title
     // on a phone's link they have not come yet, and no service worker may share the link.
@@ -83,10 +105,13 @@ async function timeToTitle(t, browser) {
     const detail = drawn ? `${(seen.title / 1000).toFixed(2)} s to the title drawn (first pass at ` +
       `${(seen.firstPass / 1000).toFixed(2)} s; ${files.join(', ')}); load ${h.loadAvg()}` : `not drawn within ${wall} ms`;
     console.log(`figure time to the title over a phone's link: ${detail}`);
+    const playDetail = played ? `${(seen.play / 1000).toFixed(2)} s from opening the page (goal 4.0 s)` : 'play did not start';
+    console.log(`figure first play pass over a phone's link, START tapped as the title showed: ${playDetail}`);
     h.figures.timeToTitle = drawn ? { ms: Math.round(seen.title), firstPassMs: Math.round(seen.firstPass), files: seen.files,
-      link: LINK, load: h.loadAvg() } : null;
+      firstPlayPassMs: played ? Math.round(seen.play) : null, link: LINK, load: h.loadAvg() } : null;
     h.figures.titleRuns.push(drawn ? Math.round(seen.title) : null);
     await check(t, 'over a phone\'s link the title is drawn', drawn, drawn ? '' : detail);
+    await check(t, '(phone\'s link) START tapped at once leads to play', played, playDetail);
     await check(t, '(phone\'s link) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
   } finally {
     await context.close();
@@ -96,5 +121,6 @@ async function timeToTitle(t, browser) {
 }
 
 test('over a phone\'s link the title is drawn, and the offline copy waits for the rest of the files', async (t) => {
+  if (await h.unsupported(t, 'the time to the title over a phone\'s link', 'cdp')) return;
   for (let i = 0; i < TITLE_RUNS; i++) await timeToTitle(t, run.browser);
 });

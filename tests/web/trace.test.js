@@ -58,16 +58,24 @@ async function traceMatchesLinux(t, browser, url, workDir) {
 }
 
 async function tracePageRun(t, browser, url, workDir, name, script, linux, page, held) {
-  const context = await browser.createBrowserContext();
+  // A browser context of its own where the engine has them; WebKit's one window otherwise.
+  const context = h.IN_WEBKIT ? null : await browser.createBrowserContext();
   try {
-    const tab = await context.newPage();
+    const tab = await (context || browser).newPage();
     const errors = [];
     h.pageErrors(tab, errors);
-    await tab.evaluateOnNewDocument((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)),
-      { script, seed: TRACE_RUN.seed, frames: TRACE_RUN.frames, ops: TRACE_RUN.ops });
+    const traceRun = { script, seed: TRACE_RUN.seed, frames: TRACE_RUN.frames, ops: TRACE_RUN.ops };
+    if (h.IN_WEBKIT) {
+      // No script before the page's own there: the run is put in the tab's session storage first,
+      // from the page asked for a run it has not got (it says so and starts no game).
+      await tab.goto(url + 'pelmark.html?trace-run');
+      await tab.evaluate((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)), traceRun);
+    } else {
+      await tab.evaluateOnNewDocument((run) => sessionStorage.setItem('pelmark-trace-run', JSON.stringify(run)), traceRun);
+    }
     const start = Date.now();
     await tab.goto(url + 'pelmark.html?trace-run', { waitUntil: 'load' });
-    await tab.bringToFront();
+    if (!h.IN_WEBKIT) await tab.bringToFront();
     let bar = null;
     if (held) {
       // The bar over the game while it waits: shown, and the passes stand still.
@@ -111,10 +119,17 @@ async function tracePageRun(t, browser, url, workDir, name, script, linux, page,
       (same ? '' : `; both traces kept in ${SHOTS}`));
     await check(t, '(trace run) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
   } finally {
-    await context.close();
+    if (context) await context.close();
   }
 }
 
 test('the page\'s trace of a whole game is the Linux build\'s, also with the rest of the files held back', async (t) => {
+  // WebKitGTK 2.50's web process dies a few seconds into the run, its passes back to back (not so
+  // with the game paced, as players have it: the phone test plays a whole game there).
+  if (h.IN_WEBKIT && process.env.PELMARK_WEB_WEBKIT_TRACE !== '1') {
+    await h.skip(t, '(WebKit) the whole-game trace', 'WebKitGTK\'s web process crashes in the unpaced run ' +
+      '(PELMARK_WEB_WEBKIT_TRACE=1 runs it)');
+    return;
+  }
   await traceMatchesLinux(t, run.browser, run.url, run.workDir);
 });

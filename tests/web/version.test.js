@@ -10,12 +10,12 @@ const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { BUILD } = require('./lib/helpers');
+const { BUILD, IN_WEBKIT } = require('./lib/helpers');
 
 const version = () => /const VERSION = '([0-9a-f]+)'/.exec(fs.readFileSync(path.join(BUILD, 'sw.js'), 'utf8'))[1];
 const digest = (name) => crypto.createHash('sha256').update(fs.readFileSync(path.join(BUILD, name))).digest('hex');
 
-test('the same tree linked twice gives one version', () => {
+test('the same tree linked twice gives one version', { skip: IN_WEBKIT && 'no browser in it: run with Chromium\'s' }, () => {
   const before = { version: version(), js: digest('pelmark.js'), wasm: digest('pelmark.wasm'), data: digest('pelmark.data') };
   fs.rmSync(path.join(BUILD, 'pelmark.js'));
   execFileSync('cmake', ['--build', BUILD, '--target', 'pelmark_web_app'], { stdio: ['ignore', 'ignore', 'inherit'] });

@@ -130,8 +130,68 @@ export function setVolume(level, muted) {
   return !!Module._pelmark_set_volume && Module._pelmark_set_volume(level, muted ? 1 : 0) === 1;
 }
 
-/** Starts the game: adds pelmark.js, which reads Module as it stands; `failed()` if it cannot load. */
-export function start(failed) {
+// The title's files as they come (pelmark.html's own request), shown on the page's bar as
+// Emscripten's own download would show them; null when they did not come (Emscripten then asks for
+// them itself, and says why they do not come).
+async function readData(response) {
+  if (!response.ok || !response.body) return null;
+  const total = Number(response.headers.get('content-length')) || 0;
+  const reader = response.body.getReader();
+  const chunks = [];
+  let loaded = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    loaded += value.length;
+    if (total && Module.setStatus) Module.setStatus(`Downloading data... (${Math.min(loaded, total)}/${total})`);
+  }
+  const bytes = new Uint8Array(loaded);
+  let at = 0;
+  for (const c of chunks) {
+    bytes.set(c, at);
+    at += c.length;
+  }
+  return bytes.buffer;
+}
+
+// The game's code compiled as it comes (pelmark.html's own request).
+async function compileCode(response) {
+  if (!response.ok) throw new Error(`fetching pelmark.wasm: ${response.status} ${response.statusText}`);
+  const streaming = typeof WebAssembly.compileStreaming === 'function' &&
+    /^application\/wasm\b/.test(response.headers.get('content-type') || '');
+  return streaming ? WebAssembly.compileStreaming(response) : WebAssembly.compile(await response.arrayBuffer());
+}
+
+/**
+ * Starts the game: adds pelmark.js, which reads Module as it stands; `failed()` if it cannot load.
+ * The code and the title's files asked for by pelmark.html (window.pelmarkEarly) are handed to it:
+ * the code through Module.instantiateWasm (a fault said through Module.onAbort, as Emscripten's own
+ * would be), the files through Module.getPreloadedPackage, which pelmark.js asks as it runs.
+ */
+export async function start(failed) {
+  const early = globalThis.pelmarkEarly;
+  if (early && early.wasm) {
+    const code = early.wasm.then(compileCode);
+    code.catch(() => {});
+    Module.instantiateWasm = (imports, receive) => {
+      code.then((compiled) => WebAssembly.instantiate(compiled, imports)
+        .then((instance) => receive(instance, compiled)))
+        .catch((err) => Module.onAbort(String(err)));
+      return {};
+    };
+  }
+  if (early && early.data) {
+    const data = await early.data.then(readData, () => null).catch(() => null);
+    if (data) {
+      let given = false;
+      Module.getPreloadedPackage = (name) => {
+        if (given || !/pelmark\.data$/.test(name)) return null;
+        given = true;
+        return data;
+      };
+    }
+  }
   const script = document.createElement('script');
   script.src = 'pelmark.js';
   script.async = true;

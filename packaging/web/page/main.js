@@ -190,6 +190,10 @@ Module.onAbort = (what) => {
 // ---- the page around the picture ----
 // No long-press or right-click menu over the game.
 document.body.addEventListener('contextmenu', (e) => e.preventDefault());
+// Nor a pinch: Safari on iOS takes no notice of the viewport's user-scalable=no, and touch-action
+// holds off only the touches that start on the page's own elements; its gesture events are the rest.
+['gesturestart', 'gesturechange', 'gestureend'].forEach((type) =>
+  document.addEventListener(type, (e) => e.preventDefault(), { passive: false }));
 startLayout();
 startKeys();
 startBackGesture(!watching && traceRun === null);
@@ -246,6 +250,10 @@ if (!watching && traceRun === null) showKeptNotice();
 if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
   say('This browser cannot run the game: it has no WebAssembly (or it is turned off). ' +
     'Open the page in a current Chrome, Firefox, Safari or Edge.');
+} else if (globalThis.pelmarkEarly && !globalThis.pelmarkEarly.simd) {
+  // The game's code is built for WebAssembly's SIMD (pelmark.html tests for it).
+  say('This browser cannot run the game: its WebAssembly is too old (it lacks SIMD; Safari before 16.4). ' +
+    'Update the browser, or open the page in a current Chrome, Firefox, Safari or Edge.');
 } else {
   prepareAudio();
   provideRest();

@@ -37,6 +37,15 @@ function resumeAudio(e) {
 
 export function startAudioResume() {
   Module.pelmarkAudioTries = {};
+  // Safari keeps a page silent while the ring switch is on silent unless the page says it plays
+  // (as a music player or a game does, not as a notification).
+  if (navigator.audioSession) {
+    try {
+      navigator.audioSession.type = 'playback';
+    } catch (err) {
+      console.debug(`pelmark: audio session: ${err.name}`);
+    }
+  }
   ['touchend', 'pointerup', 'click', 'keydown'].forEach((type) => document.addEventListener(type, resumeAudio, true));
   document.addEventListener('visibilitychange', (e) => {
     if (document.visibilityState === 'visible') resumeAudio(e);

@@ -14,6 +14,7 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { serve } = require('../serve');
+const webkit = require('./webkit');
 
 const ROOT = path.join(__dirname, '../../..');
 const BUILD = path.resolve(process.env.PELMARK_WEB_BUILD || path.join(ROOT, 'build-web'));
@@ -21,6 +22,12 @@ const SHOTS = path.join(BUILD, 'screenshots');
 const CHROMIUM = process.env.PELMARK_CHROMIUM || '/usr/bin/chromium';
 const FIREFOX = process.env.PELMARK_FIREFOX || '/usr/bin/firefox-esr';
 const HEADLESS = process.env.PELMARK_HEADLESS || path.join(ROOT, 'build/src/pelmark-headless');
+// The engine the tests drive: Chromium (over CDP, the default) or WebKit (WebKitGTK over WebDriver,
+// lib/webkit.js). Every test file runs in either; a check the engine cannot make is skipped with the
+// reason (unsupported()).
+const ENGINE = process.env.PELMARK_WEB_ENGINE || 'chromium';
+if (!['chromium', 'webkit'].includes(ENGINE)) throw new Error(`PELMARK_WEB_ENGINE=${ENGINE}: chromium or webkit`);
+const IN_WEBKIT = ENGINE === 'webkit';
 // A phone held upright: not the game's own size, so the page has to scale the canvas and map the
 // pointer, with room below the picture for the keys.
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
@@ -47,6 +54,24 @@ async function skip(t, name, why) {
   await t.test(name, { skip: why }, () => {});
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Skips `name` when this engine's driver cannot do what it needs: `needs` is a list of what the
+// check uses (the keys below). Returns true when skipped.
+const WEBKIT_LACKS = {
+  'cdp': 'its WebDriver speaks no CDP (network and CPU emulation, the page\'s metrics, the service worker\'s target)',
+  'before-load': 'its WebDriver runs no script before the page\'s own',
+  'no-js': 'its WebDriver cannot turn JavaScript off for a page',
+  'offline': 'its WebDriver cannot take a page offline',
+  'file-chooser': 'its WebDriver cannot pick a file for a page\'s file input',
+  'downloads': 'its WebDriver cannot choose where downloads go',
+};
+async function unsupported(t, name, ...needs) {
+  if (!IN_WEBKIT) return false;
+  const lacked = needs.filter((n) => WEBKIT_LACKS[n]);
+  if (lacked.length === 0) return false;
+  await skip(t, `(WebKit) ${name}`, lacked.map((n) => WEBKIT_LACKS[n]).join('; '));
+  return true;
+}
 
 
 // Game passes and shown animation frames per second on `page`, over `ms`. The game treats a stall
@@ -124,6 +149,7 @@ async function metrics(cdp) {
 
 // measureRate, with the CPU time of the page's main thread beside the wall time (in %).
 async function measureWithCpu(page, ms) {
+  if (IN_WEBKIT) return Object.assign(await measureRate(page, ms), { mainThreadCpuPct: null });
   const cdp = await cdpOf(page);
   const m0 = await metrics(cdp);
   const rate = await measureRate(page, ms);
@@ -142,6 +168,13 @@ const figures = { load: {}, scenes: {}, titleRuns: [] };
 // the unthrottled rate, for the rate checks.
 async function measureScene(page, name) {
   const one = await measureWithCpu(page, 5000);
+  if (IN_WEBKIT) {
+    // No CPU throttling over WebDriver: the cost as this machine runs it.
+    const cost = one.cost ? `${one.cost.meanMs.toFixed(2)} / ${one.cost.p95Ms.toFixed(2)} ms` : 'not measured';
+    console.log(`figure (WebKit) ${name}: a pass costs the page ${cost} (mean / 95th percentile); load ${loadAvg()}`);
+    figures.scenes[`webkit ${name}`] = { x1: one, x4: null, load: loadAvg() };
+    return one;
+  }
   const cdp = await cdpOf(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   let four;
@@ -379,7 +412,8 @@ function pageErrors(page, errors) {
 
 async function phonePage(browser) {
   const page = await browser.newPage();
-  await page.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
+  // WebKit keeps its own agent string (a phone's would claim another engine).
+  await page.emulate(IN_WEBKIT ? { viewport: PHONE } : { viewport: PHONE, userAgent: PHONE_AGENT });
   return page;
 }
 
@@ -427,8 +461,9 @@ async function analyse(page, png, maskName, since) {
           // Its verdict under the headline, revealed a little later.
           if (x >= 60 && x < 420 && y >= 220 && y < 290) verdict++;
         }
-        // The dark blue rim of the result screen's wide button at the bottom.
-        if (x >= 90 && x < 390 && y >= 520 && y < 600 && r < 40 && gr < 80 && b > 100) buttonRim++;
+        // The dark blue rim of the result screen's wide button at the bottom: (16, 44, 92) as the game
+        // draws it (WebKit's shot is the canvas' own pixels), a little lighter in a scaled shot.
+        if (x >= 90 && x < 390 && y >= 520 && y < 600 && r < 40 && gr < 80 && b > 85) buttonRim++;
         // The countdown's big digits are yellow to orange, in the middle of the screen.
         if (x >= 140 && x < 340 && y >= 200 && y < 420 && r > 200 && gr > 120 && b < 110) countDigit++;
         // Drops in the upper field (not the clock box): red bodies, or the dark rim of blue ones.
@@ -515,11 +550,17 @@ function startChromium() {
     run.downloads = path.join(run.workDir, 'downloads');
     fs.mkdirSync(run.downloads);
     Object.assign(run, await serve(BUILD, 0));
-    run.browser = await puppeteer.launch({
-      executablePath: CHROMIUM, headless: true, userDataDir: path.join(run.workDir, 'chromium'), args: CHROMIUM_ARGS,
-    });
-    const cdp = await run.browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: run.downloads });
+    if (IN_WEBKIT) {
+      const lacking = webkit.missing();
+      if (lacking) throw new Error(`WebKit: ${lacking}`);
+      run.browser = await webkit.launch();
+    } else {
+      run.browser = await puppeteer.launch({
+        executablePath: CHROMIUM, headless: true, userDataDir: path.join(run.workDir, 'chromium'), args: CHROMIUM_ARGS,
+      });
+      const cdp = await run.browser.target().createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: run.downloads });
+    }
     figures.load.start = loadAvg();
   });
   after(async () => {
@@ -534,7 +575,7 @@ function startChromium() {
 
 // The figures in one place, as benchmarks print them: measurements, not checks.
 function writeFigures() {
-  const file = path.join(SHOTS, 'frame-rate.json');
+  const file = path.join(SHOTS, IN_WEBKIT ? 'frame-rate-webkit.json' : 'frame-rate.json');
   let kept = {};
   try {
     kept = JSON.parse(fs.readFileSync(file, 'utf8'));
@@ -559,6 +600,9 @@ function printFigures() {
   if (t !== undefined) {
     const seconds = t ? `${(t.ms / 1000).toFixed(2)} s` : 'not drawn';
     console.log(`  time to the title over 9 Mbit/s, 150 ms, no cache, gzip: ${seconds}`);
+    if (t && t.firstPlayPassMs) {
+      console.log(`  first play pass, START tapped as the title showed: ${(t.firstPlayPassMs / 1000).toFixed(2)} s`);
+    }
   }
   const runs = figures.titleRuns.filter((ms) => ms !== null).sort((a, b) => a - b);
   if (runs.length > 1) {
@@ -572,6 +616,10 @@ function printFigures() {
   }
   for (const [name, f] of Object.entries(figures.scenes)) {
     const c = (r) => r.cost ? `${r.cost.meanMs.toFixed(2)} / ${r.cost.p95Ms.toFixed(2)}` : '-';
+    if (!f.x4) {
+      console.log(`    ${name.padEnd(11)} 1x ${c(f.x1).padEnd(13)} (no CPU throttling here; load ${f.load})`);
+      continue;
+    }
     console.log(`    ${name.padEnd(11)} 1x ${c(f.x1).padEnd(13)} 4x ${c(f.x4).padEnd(13)} (main thread CPU ` +
       `${f.x1.mainThreadCpuPct}% / ${f.x4.mainThreadCpuPct}% of wall; load ${f.load})`);
   }
@@ -582,6 +630,7 @@ function printFigures() {
 }
 
 module.exports = {
+  ENGINE, IN_WEBKIT, unsupported,
   ROOT, BUILD, SHOTS, FIREFOX, HEADLESS, PHONE, PHONE_AGENT, DESKTOP, GAME_W, GAME_H, TITLE, GAME, ROOM, RESULT,
   PAGE, PRESENT, MIN_SHOWN, APP_FILES, figures,
   check, skip, sleep, checkRate, checkShown, describeRate, measureRate, measureScene, loadAvg,

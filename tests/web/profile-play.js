@@ -1,0 +1,65 @@
+// Where the page's time goes in play: a game started in a phone-sized Chromium, then 5 s of
+// Chromium's sampling profiler as the machine runs it and 5 s with the CPU slowed 4x, each printed
+// as the functions' own time, largest first. Function names need a build linked with them:
+//   emcmake cmake -S . -B build-web-prof -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs
+//   cmake --build build-web-prof --target pelmark_web_app
+//   node tests/web/profile-play.js build-web-prof
+'use strict';
+
+const puppeteer = require('puppeteer-core');
+const { serve } = require('./serve');
+(async () => {
+  if (!process.argv[2]) {
+    console.error('usage: node tests/web/profile-play.js BUILD_FOLDER');
+    process.exit(2);
+  }
+  const s = await serve(process.argv[2], 0);
+  const b = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    const p = await b.newPage();
+    await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await p.goto(s.url + 'pelmark.html?no-offline');
+    await p.waitForFunction(() => typeof Module !== 'undefined' && Module.pelmarkPasses > 60 &&
+      Module.pelmarkRest && Module.pelmarkRest.arrived, { timeout: 60000 });
+    const c = await (await p.$('#canvas')).boundingBox();
+    await p.touchscreen.tap(c.x + c.width / 2, c.y + 440 * c.width / 480);
+    await p.waitForFunction(() => Module.pelmarkScenes[Module.pelmarkScenes.length - 1].scene === 'CGameScene',
+      { timeout: 20000 });
+    // Into the game, past the countdown, with the drops falling.
+    await p.waitForFunction((n) => Module.pelmarkPasses > n, { timeout: 30000 }, (await p.evaluate(() => Module.pelmarkPasses)) + 480);
+    const cdp = await p.createCDPSession();
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    for (const rate of [1, 4]) {
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      await cdp.send('Profiler.start');
+      await new Promise((r) => setTimeout(r, 5000));
+      const { profile } = await cdp.send('Profiler.stop');
+      // Each sample's time goes to the function it was in (its own time), summed by name.
+      const byNode = new Map();
+      profile.samples.forEach((id, i) => byNode.set(id, (byNode.get(id) || 0) + (profile.timeDeltas[i] || 0)));
+      const own = new Map();
+      let total = 0;
+      for (const n of profile.nodes) {
+        const t = byNode.get(n.id) || 0;
+        total += t;
+        const name = n.callFrame.functionName || '(anonymous)';
+        own.set(name, (own.get(name) || 0) + t);
+      }
+      console.log(`== CPU ${rate}x: ${(total / 1000).toFixed(0)} ms sampled over 5 s`);
+      for (const [name, t] of [...own.entries()].sort((x, y) => y[1] - x[1]).slice(0, 22)) {
+        console.log(`${(t / total * 100).toFixed(1).padStart(5)}%  ${(t / 1000).toFixed(0).padStart(5)} ms  ${name}`);
+      }
+    }
+  } finally {
+    await b.close();
+    s.server.close();
+    s.server.closeAllConnections();
+  }
+})().catch((e) => {
+  console.error(`profile-play: ${e.message}`);
+  process.exit(1);
+});
