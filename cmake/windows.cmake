@@ -43,6 +43,16 @@ pelmark_prefixed_libraries("${PELMARK_WINDOWS_PREFIX}"
   "run scripts/build-windows-deps.sh (or set PELMARK_WINDOWS_PREFIX)"
   m kernel32 user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
 find_package(Threads REQUIRED)
+# libcurl for the score board, static, its TLS Windows' own Schannel: Windows' DLLs are all it needs.
+if(NOT EXISTS "${PELMARK_WINDOWS_PREFIX}/lib/libcurl.a")
+  message(FATAL_ERROR "${PELMARK_WINDOWS_PREFIX}/lib/libcurl.a is missing: run scripts/build-windows-deps.sh "
+                      "(or set PELMARK_WINDOWS_PREFIX)")
+endif()
+add_library(PkgConfig::CURL INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::CURL PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${PELMARK_WINDOWS_PREFIX}/include"
+  INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
+  INTERFACE_LINK_LIBRARIES "${PELMARK_WINDOWS_PREFIX}/lib/libcurl.a;ws2_32;crypt32;secur32;bcrypt;advapi32")
 
 # Everything linked in: the C++ runtime and winpthreads too, so the zip needs no DLL.
 add_link_options(-static -static-libgcc -static-libstdc++)

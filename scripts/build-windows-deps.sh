@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows version links (SDL2, SDL2_image, SDL2_ttf with FreeType, libogg,
-# libvorbis, giflib) for 64-bit Windows with Debian's MinGW-w64 cross compiler, from Debian's own
+# libvorbis, giflib, and libcurl for the score board) for 64-bit Windows with Debian's MinGW-w64 cross compiler, from Debian's own
 # source packages, as static libraries.
 #
 #   scripts/build-windows-deps.sh          # builds what is missing, reuses what is there
@@ -21,7 +21,7 @@ JOBS=${PELMARK_WINDOWS_JOBS:-${PELMARK_JOBS:-$(nproc)}}
 # Bump when the way a library is configured changes, so existing prefixes get rebuilt.
 RECIPE=1
 
-PACKAGES=(libsdl2 libsdl2-image libsdl2-ttf freetype libogg libvorbis giflib)
+PACKAGES=(libsdl2 libsdl2-image libsdl2-ttf freetype libogg libvorbis giflib curl)
 HOST=x86_64-w64-mingw32
 
 DEPS_TAG=windows-deps
@@ -53,6 +53,18 @@ build_giflib() {
   build_giflib_with "$HOST-gcc-posix" "$HOST-ar" $CFLAGS_WIN
 }
 
+# libcurl for the score board: HTTP and HTTPS only, TLS by Windows' own Schannel (no OpenSSL to
+# ship), no compression, IDN, PSL or SSH, so the library needs nothing but Windows' DLLs.
+build_curl() {
+  local src; src=$(fetch_source curl)
+  cmake_build curl "$src" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DBUILD_LIBCURL_DOCS=OFF \
+    -DBUILD_STATIC_LIBS=ON -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+    -DCURL_USE_MBEDTLS=OFF -DCURL_USE_WOLFSSL=OFF -DCURL_USE_GNUTLS=OFF -DCURL_USE_BEARSSL=OFF \
+    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
+    -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DCURL_USE_GSSAPI=OFF \
+    -DENABLE_UNIX_SOCKETS=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DENABLE_UNICODE=ON
+}
+
 # Order matters: SDL2 before its add-ons, freetype before SDL2_ttf, libogg before libvorbis; the
-# four chains build side by side.
-deps_run_recipes libsdl2,libsdl2-image freetype libogg,libvorbis giflib -- libsdl2-ttf
+# five chains build side by side.
+deps_run_recipes libsdl2,libsdl2-image freetype libogg,libvorbis giflib curl -- libsdl2-ttf

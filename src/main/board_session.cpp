@@ -10,12 +10,8 @@
 #include "main/board_http.h"
 #include "platform/harness/bounded_file.h"
 #include "platform/harness/file_names.h"
+#include "platform/harness/player_files.h"
 #include "platform/harness/replay.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace board {
 namespace {
@@ -49,37 +45,10 @@ void Complain(const std::string& line) {
     std::fputs(("pelmark: " + line + "\n").c_str(), stderr);
 }
 
-// A file only this user may read (keys, challenges, submissions): under a temporary name of its own
-// beside `path`, on disk, then renamed over it.
-bool WritePrivateFile(const std::string& path, const std::string& text, std::string* why) {
+// Removes a file of the session's own, if it is there.
+void RemoveFile(const std::string& path) {
     std::error_code ec;
-    const fs::path folder = platform::FilePath(path).parent_path();
-    fs::create_directories(folder, ec);
-    if (ec) {
-        *why = "cannot create " + platform::Utf8Path(folder) + ": " + ec.message();
-        return false;
-    }
-    std::string temp;
-    std::FILE* f = platform::CreateTemporaryBeside(path, &temp, why);
-    if (f == nullptr) return false;
-    bool ok = true;
-#ifndef _WIN32
-    ok = fchmod(fileno(f), 0600) == 0;
-#endif
-    ok = ok && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-#ifndef _WIN32
-    ok = ok && fsync(fileno(f)) == 0;
-#endif
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        fs::rename(platform::FilePath(temp), platform::FilePath(path), ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        *why = "cannot write " + path;
-        std::remove(temp.c_str());
-    }
-    return ok;
+    fs::remove(platform::FilePath(path), ec);
 }
 
 std::string ReadListFile(const std::string& path) {
@@ -159,7 +128,7 @@ void RememberChallenge(const Place& place, unsigned seed, long long expires, con
     text += place.address + "\t" + place.name + "\t" + std::to_string(seed) + "\t" + std::to_string(expires) +
             "\t" + token + "\n";
     std::string why;
-    if (!WritePrivateFile(path, text, &why)) Complain(why);
+    if (!platform::WritePrivateFile(path, text, &why)) Complain(why);
 }
 
 std::string KeyOf(const Place& place, const std::string& name) {
@@ -180,8 +149,8 @@ std::string SaveToOutbox(const Place& place, const Entry& entry, std::string* wh
     if (probe == nullptr) return "";
     std::fclose(probe);
     const std::string path = temp + kEntrySuffix;
-    const bool ok = WritePrivateFile(path, FormatEntry(entry), why);
-    std::remove(temp.c_str());
+    const bool ok = platform::WritePrivateFile(path, FormatEntry(entry), why);
+    RemoveFile(temp);
     return ok ? path : "";
 }
 
@@ -325,7 +294,7 @@ std::optional<std::string> PlayerKey(Place& place, long timeoutMs, std::string* 
     if (!text.ends_with("\n")) text += "\n";
     text += place.address + "\t" + place.name + "\t" + key + "\n";
     std::string writeWhy;
-    if (!WritePrivateFile(path, text, &writeWhy))
+    if (!platform::WritePrivateFile(path, text, &writeWhy))
         Complain(writeWhy + ": the key of " + place.name + " is lost");
     return key;
 }
@@ -431,7 +400,7 @@ void Session::Deliver(const std::string& outboxFile, const Entry& entry, bool ea
         Say(what + " cannot be sent now (" + sent.reason + "): it waits in the outbox for the next start");
         return;
     }
-    if (!file.empty()) std::remove(file.c_str());
+    if (!file.empty()) RemoveFile(file);
     if (sent.kind == Sent::Refused) {
         Say(what + " refused by " + place_.address + "/: " + sent.reason);
         return;

@@ -131,7 +131,10 @@ int main(int argc, char** argv) {
     const int code = RunPelmark(options, run.frames, hooks);
 #ifdef PELMARK_WITH_BOARD
     session.reset();  // what was not sent waits in the outbox
-    if (!ownRecording.empty()) std::remove(ownRecording.c_str());
+    if (!ownRecording.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(platform::FilePath(ownRecording), ec);
+    }
 #endif
     return code;
 }

@@ -8,10 +8,12 @@ Usage: pe_check.py PROGRAM.exe --gui|--console [PROGRAM.exe --gui|--console ...]
 import struct
 import sys
 
-# What a static MinGW-w64 build of SDL2 and the game may import: Windows' own DLLs and msvcrt.
+# What a static MinGW-w64 build of SDL2, libcurl and the game may import: Windows' own DLLs and msvcrt.
 WINDOWS_DLLS = {
     "advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
     "setupapi.dll", "shell32.dll", "user32.dll", "version.dll", "winmm.dll", "cfgmgr32.dll", "hid.dll",
+    # libcurl for the score board: sockets, and Schannel's TLS with the system's certificates.
+    "ws2_32.dll", "crypt32.dll", "secur32.dll", "bcrypt.dll",
 }
 SUBSYSTEMS = {"--gui": 2, "--console": 3}
 RT_GROUP_ICON, RT_VERSION = 14, 16

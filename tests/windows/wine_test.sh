@@ -16,13 +16,17 @@
 #  4. without any data the programs say where they looked, each folder once (stderr, and pelmark.exe a
 #     box), and run on, the window's caption saying that the pictures are missing; without its fonts
 #     pelmark.exe says so in a box as well, and runs on;
-#  5. the installer run silently installs the programs, a Start-menu shortcut, an uninstall entry with
+#  5. pelmark.exe plays for a real score board (the Linux pelmark-scores on 127.0.0.1, a port of its
+#     own): it takes a challenge at the start, says so on stdout and keeps the player's key in the
+#     profile, never printing it; --submit of the session it recorded is verified by the board;
+#  6. the installer run silently installs the programs, a Start-menu shortcut, an uninstall entry with
 #     its size and the .replay file type,
 #     the installed game runs, and the uninstaller run silently leaves no program file behind and the
 #     player's settings in place.
 #
 # Usage: tests/windows/wine_test.sh ZIP LINUX_PELMARK_HEADLESS [SETUP_EXE]
-#   (without SETUP_EXE, the pelmark-*-setup.exe beside the zip)
+#   (without SETUP_EXE, the pelmark-*-setup.exe beside the zip; the score board is the Linux build's
+#   scores/pelmark-scores beside LINUX_PELMARK_HEADLESS, or PELMARK_LINUX_SCORES)
 # Needs wine (wine64), Xvfb, xdotool, python3 with PIL. Leaves its files in a temporary folder it
 # removes, unless PELMARK_KEEP_TMP=1.
 set -euo pipefail
@@ -31,13 +35,17 @@ LINUX_HEADLESS=$(realpath "$2")
 SETUP=${3:-$(find "$(dirname "$ZIP")" -maxdepth 1 -name 'pelmark-*-setup.exe' | head -n1)}
 [[ -n $SETUP && -f $SETUP ]] || { echo "wine-test: FAILED: no installer beside $ZIP" >&2; exit 1; }
 SETUP=$(realpath "$SETUP")
+SCORES=${PELMARK_LINUX_SCORES:-$(dirname "$LINUX_HEADLESS")/scores/pelmark-scores}
+[[ -x $SCORES ]] || { echo "wine-test: FAILED: no score board program at $SCORES" >&2; exit 1; }
+SCORES=$(realpath "$SCORES")
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 
 TMP=$(mktemp -d /tmp/pelmark-wine.XXXXXX)
-XVFB="" GAME_PID=""
+XVFB="" GAME_PID="" BOARD_PID=""
 cleanup() {
   [[ -n $GAME_PID ]] && kill "$GAME_PID" 2>/dev/null || true
+  [[ -n $BOARD_PID ]] && kill "$BOARD_PID" 2>/dev/null || true
   [[ -n ${WINEPREFIX:-} && -d ${WINEPREFIX:-/nonexistent} ]] && wineserver -k 2>/dev/null || true
   [[ -n $XVFB ]] && kill "$XVFB" 2>/dev/null || true
   if [[ ${PELMARK_KEEP_TMP:-} == 1 ]]; then echo "wine-test: files kept in $TMP"; else rm -rf "$TMP"; fi
@@ -150,8 +158,8 @@ X_WAITS_DIR=$ROOT/tests/smoke
 start_game() {
   local what=$1
   shift
-  GAME_ERR_FILE=$TMP/game-stderr.txt
-  (cd "$TMP/elsewhere" && exec "$WINE" "${GAME_EXE:-$GAME_DIR/pelmark.exe}" "$@" 2>"$GAME_ERR_FILE") &
+  GAME_ERR_FILE=$TMP/game-stderr.txt GAME_OUT_FILE=$TMP/game-stdout.txt
+  (cd "$TMP/elsewhere" && exec "$WINE" "${GAME_EXE:-$GAME_DIR/pelmark.exe}" "$@" >"$GAME_OUT_FILE" 2>"$GAME_ERR_FILE") &
   GAME_PID=$!
   wait_game_window 300 '^Pelmark!$' || fail "no visible window named Pelmark! ($what)"
   WINDOW=$GAME_WINDOW
@@ -274,7 +282,51 @@ wait_until 120 "the game's window after the fonts' box" game_window_after_fonts_
 close_game "without fonts"
 echo "wine-test: without fonts pelmark.exe says so in a box, naming the fonts looked for, and runs on"
 
-# ---- 5. the installer ----
+# ---- 5. the score board ----
+# The Linux board on a free port of loopback, its verifier the Linux build's: the Windows game's
+# replays must play the same there.
+BOARD_PORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+BOARD_URL=http://127.0.0.1:$BOARD_PORT
+mkdir "$TMP/board"
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+(cd "$TMP/board" && exec "$SCORES" serve --database "$TMP/board/scores.db" --listen "127.0.0.1:$BOARD_PORT" \
+  --data "$ROOT/assets" --verifiers 2 >"$TMP/board/out.txt" 2>"$TMP/board/err.txt") &
+BOARD_PID=$!
+board_listening() {
+  ended "$BOARD_PID" && fail "the score board ended: $(cat "$TMP/board/err.txt")"
+  grep -q 'listening on' "$TMP/board/out.txt"
+}
+wait_until 60 "the score board listens on $BOARD_URL" board_listening || fail "the score board did not start"
+# What a Windows program writes to a file in text mode ends its lines with CR LF: read without the CRs.
+unix_lines() { tr -d '\r' <"$1"; }
+said() { grep -qE "$1" <(unix_lines "$GAME_OUT_FILE"); }
+game_said() {
+  ended "$GAME_PID" && { cat "$GAME_OUT_FILE" "$GAME_ERR_FILE" >&2; fail "pelmark.exe ended before saying $1"; }
+  said "$1"
+}
+start_game "for the board" --board "$BOARD_URL" --name "Zoé Win 花" --record "../盤 Café.rep"
+wait_until 120 "the game takes a challenge" game_said '^board: playing for http://127\.0\.0\.1:[0-9]+/ as Zoé Win 花 \(seed [0-9]+\)$' ||
+  { cat "$GAME_OUT_FILE" "$GAME_ERR_FILE" >&2; fail "pelmark.exe took no challenge from the board"; }
+close_game "for the board"
+KEYS=$USER_DATA/board/players
+[[ -s $KEYS ]] || fail "no key kept in $KEYS"
+KEY=$(awk -F '\t' -v board="$BOARD_URL" '$1 == board { print $3 }' "$KEYS")
+((${#KEY} >= 32)) || fail "no key for $BOARD_URL in $KEYS: $(cut -f1,2 "$KEYS")"
+! grep -qF "$KEY" "$GAME_OUT_FILE" "$GAME_ERR_FILE" || fail "the key was printed"
+[[ -z $(find "$USER_DATA/board" -maxdepth 1 -name 'session-*') ]] || fail "the game's own recording of the session stayed"
+seed=$(unix_lines "$GAME_OUT_FILE" | sed -n 's/^board: playing for .*(seed \([0-9]*\))$/\1/p')
+head -n1 "$TMP/盤 Café.rep" | grep -q "^# pelmark replay 2 seed $seed " ||
+  fail "the session was not played from the challenge's seed $seed: $(head -n1 "$TMP/盤 Café.rep")"
+(cd "$TMP/elsewhere" && timeout 900 "$WINE" "$GAME_DIR/pelmark.exe" --board "$BOARD_URL" --submit "../盤 Café.rep" \
+  >"$TMP/submit-out.txt" 2>"$TMP/submit-err.txt") ||
+  fail "--submit of the session: $(cat "$TMP/submit-out.txt" "$TMP/submit-err.txt")"
+grep -qE '^board: .*盤 Café\.rep verified: no mission cleared' <(unix_lines "$TMP/submit-out.txt") ||
+  fail "the board did not verify the session: $(cat "$TMP/submit-out.txt" "$TMP/submit-err.txt")"
+kill "$BOARD_PID" && wait "$BOARD_PID" 2>/dev/null || true
+BOARD_PID=""
+echo "wine-test: pelmark.exe took seed $seed from the board, kept its key unprinted, and its session was verified"
+
+# ---- 6. the installer ----
 INSTALLED="$PROFILE/AppData/Local/Programs/Pelmark"
 timeout 300 "$WINE" "$SETUP" /S && wineserver -w || fail "the installer did not run"
 for f in pelmark.exe pelmark-headless.exe uninstall.exe pic/back.png fonts/ipag.ttf; do

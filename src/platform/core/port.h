@@ -65,6 +65,10 @@ std::string SettingsPath();
 // Makes the written contents of `file` reach the disk before a rename points the name at them;
 // false when that failed.
 bool SyncToDisk(std::FILE* file);
+// Lets only this user read `file`, just created and still empty (the board's key); false when that
+// failed. POSIX: mode 0600. Windows: true, the user's own data folder is private to the user already.
+// The page: true, its files are the page's own.
+bool KeepToOwner(std::FILE* file);
 
 // ---- fonts ----
 struct FontFile {

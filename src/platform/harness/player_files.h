@@ -22,4 +22,9 @@ RememberedBoard BoardInSettings();
 // when nothing is being recorded or the recording could not be read back.
 bool ReplaySoFar(std::string* text);
 
+// Writes `text` whole as `path`, a file only this user may read (the board's keys, challenges and
+// submissions): under a temporary name of its own beside it, on disk, then renamed over it, making
+// its folder if need be. False with the reason in `why`; an old file is then left as it was.
+bool WritePrivateFile(const std::string& path, const std::string& text, std::string* why);
+
 }  // namespace platform

@@ -21,4 +21,8 @@ bool SyncToDisk(std::FILE*) {
     return true;
 }
 
+bool KeepToOwner(std::FILE*) {
+    return true;  // the page's files are the page's own
+}
+
 }  // namespace platform::detail

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/port.h"
@@ -6,6 +7,10 @@ namespace platform::detail {
 
 bool SyncToDisk(std::FILE* file) {
     return fsync(fileno(file)) == 0;
+}
+
+bool KeepToOwner(std::FILE* file) {
+    return fchmod(fileno(file), 0600) == 0;
 }
 
 }  // namespace platform::detail
