@@ -230,8 +230,11 @@ async function playToResult(b, page) {
 
 for (const b of BROWSERS) {
   const needsFirefox = b.name === 'Firefox' && !fs.existsSync(FIREFOX);
-  const skipWhy = needsFirefox ? `${FIREFOX} is not installed (apt-get install firefox-esr)` :
-    !fs.existsSync(SCORES) ? `${SCORES} is missing (build pelmark-scores)` : null;
+  // These drive Chromium and Firefox themselves (typing, clicks and scripts before the page's, which
+  // WebKit's WebDriver lacks): they run once, in the Chromium pass.
+  const skipWhy = h.IN_WEBKIT ? 'the board\'s games are played in Chromium and Firefox, in the Chromium pass' :
+    needsFirefox ? `${FIREFOX} is not installed (apt-get install firefox-esr)` :
+      !fs.existsSync(SCORES) ? `${SCORES} is missing (build pelmark-scores)` : null;
 
   test(`(${b.name}) a name, a challenge before the first pass, a game put on the board and verified, Forget me`,
     { skip: skipWhy || false }, async (t) => {

@@ -238,8 +238,9 @@ const CHROMIUM_ARGS = [
 ];
 
 // The loudest sample the game's audio output reaches within up to `ms` (stops at 0.02), read with
-// an analyser on SDL's audio node; -1 without an audio device.
-async function soundPeak(page, ms = 3000) {
+// an analyser on SDL's audio node; -1 without an audio device. The wait ends as soon as sound
+// comes: the long default is for a loaded machine, where a resumed context takes seconds to flow.
+async function soundPeak(page, ms = 12000) {
   return page.evaluate(async (ms) => {
     const sdl = Module.SDL2;
     const node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
