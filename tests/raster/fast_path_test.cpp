@@ -1,6 +1,5 @@
 // The shortcuts of drawing draw exactly what the general path draws: solid runs copied rather than
 // blended, a clear left undone under a picture that covers it, and the check that a picture is solid.
-#include <algorithm>
 #include <random>
 #include <string>
 
@@ -12,7 +11,6 @@ namespace {
 
 using platform::raster::AllSolid;
 using platform::raster::ToCanvasBytes;
-using platform::raster::ToCanvasBytesChanged;
 
 // A picture from rows of letters: 'o' solid, '.' see-through, 'p' partly see-through (random alpha
 // 1 to 254); random colours throughout, see-through pixels included.
@@ -273,31 +271,6 @@ TEST(RasterFastPath, CanvasBytesSwapRedAndBlueAndMakeEveryPixelOpaque) {
                 << n << " " << i;
         }
         EXPECT_EQ(out[n], 0xDEADBEEFu) << n;
-    }
-}
-
-// Over the frame put before, the same bytes, and a word of whether any of them changed: a pixel
-// changed at any place (the vector steps' and the tail's) is seen, one whose alpha alone changed is
-// not (the canvas' pixels are all opaque).
-TEST(RasterFastPath, CanvasBytesOverTheLastFrameSayWhetherAnyPixelChanged) {
-    std::mt19937 random(5);
-    for (std::size_t n = 1; n <= 21; ++n) {
-        std::vector<std::uint32_t> in(n), out(n + 1, 0xDEADBEEFu), plain(n);
-        for (std::uint32_t& p : in) p = static_cast<std::uint32_t>(random()) | 0xFF000000u;
-        ToCanvasBytes(plain.data(), in.data(), n);
-        EXPECT_TRUE(ToCanvasBytesChanged(out.data(), in.data(), n)) << n;
-        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out.begin())) << n;
-        EXPECT_EQ(out[n], 0xDEADBEEFu) << n;
-        EXPECT_FALSE(ToCanvasBytesChanged(out.data(), in.data(), n)) << n;
-        for (std::size_t i = 0; i < n; ++i) {
-            std::vector<std::uint32_t> seen = out, other = in;
-            other[i] ^= 0x00010000u;  // the lowest bit of red
-            EXPECT_TRUE(ToCanvasBytesChanged(seen.data(), other.data(), n)) << n << " " << i;
-            seen = out;
-            other = in;
-            other[i] &= 0x00FFFFFFu;
-            EXPECT_FALSE(ToCanvasBytesChanged(seen.data(), other.data(), n)) << n << " " << i;
-        }
     }
 }
 

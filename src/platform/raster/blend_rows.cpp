@@ -57,34 +57,6 @@ void ToCanvasBytes(std::uint32_t* out, const std::uint32_t* in, std::size_t n) {
 }
 
 PELMARK_ROW_CLONES
-bool ToCanvasBytesChanged(std::uint32_t* out, const std::uint32_t* in, std::size_t n) {
-    std::size_t i = 0;
-    // Every pixel is written, changed or not: the differences are gathered on the way, without a
-    // branch.
-#if defined(__wasm_simd128__)
-    const v128_t alpha = wasm_i32x4_splat(static_cast<int>(0xFF000000u));
-    v128_t differs = wasm_i32x4_splat(0);
-    for (; i + 4 <= n; i += 4) {
-        const v128_t v = wasm_v128_load(in + i);
-        const v128_t swapped = wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-        const v128_t bytes = wasm_v128_or(swapped, alpha);
-        differs = wasm_v128_or(differs, wasm_v128_xor(bytes, wasm_v128_load(out + i)));
-        wasm_v128_store(out + i, bytes);
-    }
-    std::uint32_t changed = wasm_v128_any_true(differs) ? 1u : 0u;
-#else
-    std::uint32_t changed = 0;
-#endif
-    for (; i < n; ++i) {
-        const std::uint32_t v = in[i];
-        const std::uint32_t bytes = 0xFF000000u | (v & 0xFF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-        changed |= bytes ^ out[i];
-        out[i] = bytes;
-    }
-    return changed != 0;
-}
-
-PELMARK_ROW_CLONES
 bool AllSolid(const std::uint32_t* pixels, std::size_t n) {
     // No early way out: the whole picture is read in wide steps, which costs less than a test a pixel.
     std::uint32_t all = 0xFF000000u;

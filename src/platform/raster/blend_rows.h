@@ -17,8 +17,6 @@ void CopyRowOpaque(std::uint32_t* out, const std::uint32_t* in, int n);
 void MixColourRow(std::uint32_t* out, int n, std::uint32_t colour, std::uint32_t a256);
 // in[0..n) as the bytes red, green, blue, 255 each (a browser canvas' order): 0xFFBBGGRR words.
 void ToCanvasBytes(std::uint32_t* out, const std::uint32_t* in, std::size_t n);
-// The same over a picture already in out (the frame shown before): whether any pixel changed.
-bool ToCanvasBytesChanged(std::uint32_t* out, const std::uint32_t* in, std::size_t n);
 // Whether every one of the n pixels has alpha 255.
 bool AllSolid(const std::uint32_t* pixels, std::size_t n);
 
