@@ -1,5 +1,6 @@
 // The shortcuts of drawing draw exactly what the general path draws: solid runs copied rather than
 // blended, a clear left undone under a picture that covers it, and the check that a picture is solid.
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -118,7 +119,7 @@ TEST(RasterFastPath, RunsLeaveOutWideGapsAndCopyLongSolidStretches) {
 }
 
 // A clear followed by each kind of drawing gives what painting the colour at once would have.
-TEST(RasterFastPath, AClearLeftUndoneIsNeverSeen) {
+TEST(RasterFastPath, AClearOrATurnToTheCanvasOrderLeftUndoneIsNeverSeen) {
     std::mt19937 random(5);
     constexpr int kW = 9, kH = 7;
     const Picture solid = Drawn(std::vector<std::string>(kH, std::string(kW, 'o')), random);
@@ -200,6 +201,20 @@ TEST(RasterFastPath, AClearLeftUndoneIsNeverSeen) {
         // Both ways of reading the pixels see the clear.
         EXPECT_TRUE(SameCanvas(undone, painted));
         EXPECT_EQ(PixelsOf(undone), PixelsOf(painted));
+
+        // A frame handed to the page (turned into the canvas' byte order where it lies) and then
+        // drawn on, or read, is as if it had not been.
+        Canvas plain = Noise(kW, kH, random);
+        Canvas handed = plain;
+        const std::vector<std::uint32_t> before = PixelsOf(plain);
+        std::vector<std::uint32_t> turned(before.size());
+        ToCanvasBytes(turned.data(), before.data(), before.size());
+        const std::uint32_t* order = handed.PixelsInCanvasOrder();
+        EXPECT_TRUE(std::equal(turned.begin(), turned.end(), order));
+        c.draw(plain, solid, shapes, small);
+        c.draw(handed, solid, shapes, small);
+        EXPECT_TRUE(SameCanvas(handed, plain));
+        EXPECT_EQ(PixelsOf(handed), PixelsOf(plain));
     }
 }
 

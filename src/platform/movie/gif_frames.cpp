@@ -37,6 +37,27 @@ int InterlacedRow(int i, int height) {
     return 0;
 }
 
+// A row of a frame with a transparent index: a transparent pixel shows what lies below. The game's
+// movies change little from one picture to the next, so most of each row is that index: it is
+// passed over eight pixels at a time.
+void DrawOver(std::uint32_t* dst, const GifPixelType* src, int n, GifPixelType skip,
+              const std::uint32_t* palette) {
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+    const std::uint64_t skipAll = kEveryByte * skip;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, src + x, sizeof eight);
+        if (eight == skipAll) continue;
+        for (int i = x; i < x + 8; ++i) {
+            if (src[i] != skip) dst[i] = palette[src[i]];
+        }
+    }
+    for (; x < n; ++x) {
+        if (src[x] != skip) dst[x] = palette[src[x]];
+    }
+}
+
 }  // namespace
 
 GifFrames::~GifFrames() {
@@ -233,10 +254,7 @@ std::optional<GifFrames::Decoded> GifFrames::ReadRows(int rows, const std::atomi
         if (r.transparent == NO_TRANSPARENT_COLOR) {
             for (int x = 0; x < clip.w; ++x) dst[x] = palette_[src[x]];
         } else {
-            const GifPixelType skip = static_cast<GifPixelType>(r.transparent);
-            for (int x = 0; x < clip.w; ++x) {
-                if (src[x] != skip) dst[x] = palette_[src[x]];  // a transparent pixel shows what lies below
-            }
+            DrawOver(dst, src, clip.w, static_cast<GifPixelType>(r.transparent), palette_);
         }
     }
     if (r.row < r.height) return std::nullopt;

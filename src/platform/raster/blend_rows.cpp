@@ -20,7 +20,34 @@ namespace platform::raster {
 
 PELMARK_ROW_CLONES
 void BlendRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t mod256) {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__wasm_simd128__)
+    // Four pixels a step, each channel in a 16-bit lane of its own: s * a + d * (256 - a) is at most
+    // 255 * 256, so eight lanes at once give MixPixel's result exactly, where the compiler's own
+    // vectorising of the formula multiplies in 32-bit lanes, four at a time.
+    const v128_t alpha = wasm_i32x4_splat(static_cast<int>(0xFF000000u));
+    const v128_t mod = wasm_i32x4_splat(static_cast<int>(mod256));
+    const v128_t full = wasm_i16x8_splat(256);
+    for (; i + 4 <= n; i += 4) {
+        const v128_t s = wasm_v128_load(in + i);
+        const v128_t d = wasm_v128_load(out + i);
+        v128_t a = wasm_u32x4_shr(s, 24);
+        a = wasm_u32x4_shr(wasm_i32x4_mul(wasm_i32x4_add(a, wasm_u32x4_shr(a, 7)), mod), 8);
+        // Each pixel's factor (below 2^16) in the four lanes of its channels.
+        const v128_t aLow = wasm_i8x16_shuffle(a, a, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+        const v128_t aHigh = wasm_i8x16_shuffle(a, a, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+        const v128_t low = wasm_u16x8_shr(
+            wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(s), aLow),
+                           wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(d), wasm_i16x8_sub(full, aLow))),
+            8);
+        const v128_t high = wasm_u16x8_shr(
+            wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(s), aHigh),
+                           wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(d), wasm_i16x8_sub(full, aHigh))),
+            8);
+        wasm_v128_store(out + i, wasm_v128_or(wasm_u8x16_narrow_i16x8(low, high), alpha));
+    }
+#endif
+    for (; i < n; ++i) {
         const std::uint32_t s = in[i];
         // The picture's alpha widened to 0..256, times the factor.
         out[i] = MixPixel(out[i], s, (WidenAlpha(s >> 24) * mod256) >> 8);

@@ -53,13 +53,26 @@ Canvas::Canvas(int width, int height)
 
 void Canvas::Clear(std::uint32_t colour) {
     clearDue_ = true;
+    inCanvasOrder_ = false;
     clearColour_ = colour | kOpaque;
 }
 
 void Canvas::Settle() const {
+    if (inCanvasOrder_) {
+        // Red and blue change places again: the turn is its own inverse on opaque pixels.
+        inCanvasOrder_ = false;
+        ToCanvasBytes(pixels_.data(), pixels_.data(), pixels_.size());
+    }
     if (!clearDue_) return;
     clearDue_ = false;
     std::fill(pixels_.begin(), pixels_.end(), clearColour_);
+}
+
+const std::uint32_t* Canvas::PixelsInCanvasOrder() const {
+    Settle();
+    ToCanvasBytes(pixels_.data(), pixels_.data(), pixels_.size());
+    inCanvasOrder_ = true;
+    return pixels_.data();
 }
 
 void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, bool blend) {
@@ -77,8 +90,12 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
     const int sx = from.x + (left - x);
     const std::uint32_t mod256 = WidenAlpha(static_cast<std::uint32_t>(alpha));
     const bool copy = !blend || (src.opaque && alpha == 255);
-    // A copy writes every pixel it covers: over the whole canvas, a clear still due is moot.
-    if (copy && left == 0 && top == 0 && right == width_ && bottom == height_) clearDue_ = false;
+    // A copy writes every pixel it covers: over the whole canvas, a clear still due (or the pixels'
+    // turn back from the canvas' byte order) is moot.
+    if (copy && left == 0 && top == 0 && right == width_ && bottom == height_) {
+        clearDue_ = false;
+        inCanvasOrder_ = false;
+    }
     // Whole rows of a solid picture as wide as the canvas are one block of memory on both sides.
     if (copy && src.opaque && sx == 0 && right - left == width_ && src.stride == width_) {
         std::memcpy(Row(top), src.pixels + static_cast<std::size_t>(from.y + (top - y)) * src.stride,

@@ -31,6 +31,11 @@ class Canvas {
         return pixels_[static_cast<std::size_t>(y) * width_ + x];
     }
 
+    // The pixels in a browser canvas' byte order (red, green, blue, 255: 0xFFBBGGRR words), turned in
+    // place for the page to hand on as they are. They are turned back when next read or drawn on,
+    // and not at all when the next drawing covers the whole canvas (play's movie does, every pass).
+    const std::uint32_t* PixelsInCanvasOrder() const;
+
     // Every pixel in one colour. Done only when the canvas is next drawn on or read, and not at all
     // when the next drawing copies a picture over the whole of it (a scene's background).
     void Clear(std::uint32_t colour);
@@ -62,9 +67,12 @@ class Canvas {
 
     int width_;
     int height_;
-    // Reading the pixels does a clear still due: the clear is part of what they are.
+    // Reading the pixels does a clear still due, or turns them back into their own order: both
+    // are part of what they are.
     mutable std::vector<std::uint32_t> pixels_;
     mutable bool clearDue_ = false;
+    // The pixels are in the canvas' byte order (PixelsInCanvasOrder) until Settle turns them back.
+    mutable bool inCanvasOrder_ = false;
     std::uint32_t clearColour_ = 0;
 };
 

@@ -1,19 +1,16 @@
 // How the page shows each finished frame. The game draws on the CPU; the page only copies the
 // picture to its canvas, through WebGL (SDL's renderer: a texture drawn as one quad) or through a
-// 2D canvas (here: one pass turning the game's pixels into the canvas' byte order, then
-// putImageData straight from the game's memory; SDL's own 2D path copied the frame four times).
+// 2D canvas (here: the game's own picture turned into the canvas' byte order where it lies, one
+// pass in WebAssembly with SIMD, then putImageData straight from it; SDL's own 2D path copied the
+// frame four times, and a copy of the frame turned into a picture of its own cost a pass more of
+// memory written).
 // The 2D canvas is the default: in a browser drawing WebGL on the CPU (no GPU, as in the headless
 // browser test on a busy machine) the browser gave the page about 60 animation frames a second with
 // it and 13 to 57 with WebGL. The page's address may choose: pelmark.html?present=webgl or
 // ?present=canvas.
 #include <emscripten.h>
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
 #include "platform/ports/web/web_platform.h"
-#include "platform/raster/blend_rows.h"
 
 namespace {
 
@@ -50,11 +47,6 @@ EM_JS(void, PelmarkPutFrame, (const void* rgba, int width, int height), {
     page.ctx.putImageData(page.image, 0, 0);
 });
 
-// The frame in the canvas' byte order, opaque. The loop is the page's part of every pass: in
-// WebAssembly (with SIMD, four pixels a shuffle) rather than in JavaScript, which took a pixel at a
-// time.
-std::vector<std::uint32_t> pageFrame;
-
 }  // namespace
 
 namespace platform::web {
@@ -62,11 +54,7 @@ namespace platform::web {
 bool PagePresentsFrames() { return PelmarkPresentAsked() != 1; }
 
 void PresentFrame(const void* pixels, int width, int height) {
-    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (pageFrame.size() != n) pageFrame.assign(n, 0);
-    // 0xAARRGGBB words to the bytes R, G, B, A (little-endian 0xFFBBGGRR).
-    raster::ToCanvasBytes(pageFrame.data(), static_cast<const std::uint32_t*>(pixels), n);
-    PelmarkPutFrame(pageFrame.data(), width, height);
+    PelmarkPutFrame(pixels, width, height);
 }
 
 }  // namespace platform::web

@@ -19,8 +19,8 @@ bool AudioRunning();
 // Whether the page copies the game's frames to its canvas itself (a 2D canvas, PresentFrame) rather
 // than through SDL's renderer (WebGL): true unless the page's address asks for ?present=webgl.
 bool PagePresentsFrames();
-// Shows a finished frame of 0xAARRGGBB pixels on the page's canvas, `width` x `height` (the
-// canvas' own size; the page scales it).
+// Shows a finished frame on the page's canvas, `width` x `height` (the canvas' own size; the page
+// scales it), its pixels already in the canvas' byte order (raster::Canvas::PixelsInCanvasOrder).
 void PresentFrame(const void* pixels, int width, int height);
 
 }  // namespace platform::web

@@ -16,7 +16,7 @@ bool PagePresentsFrames() {
 }
 
 void PresentOnPage(const raster::Canvas& frame) {
-    web::PresentFrame(frame.Pixels(), frame.Width(), frame.Height());
+    web::PresentFrame(frame.PixelsInCanvasOrder(), frame.Width(), frame.Height());
 }
 
 }  // namespace platform::detail
