@@ -3,9 +3,10 @@
 # pelmark.js, pelmark.wasm (the game's code, with WebAssembly SIMD), pelmark-scalar.wasm (the same
 # without SIMD, for the browsers that lack it; built in build-web/scalar/), pelmark.data (the title's
 # pictures and sounds, and the fonts), pelmark-rest.data (the other pictures, sounds and movies, which
-# the page fetches while the title shows), and what makes it an installable app that plays offline: sw.js (the service worker, stamped with this build's version),
-# pelmark.webmanifest and its icons. Builds the WebAssembly libraries first when they are not there
-# yet (scripts/build-web-deps.sh, about ten minutes once; reused after that).
+# the page fetches while the title shows), and what makes it an installable app that plays offline:
+# sw.js (the service worker, stamped with this build's version), pelmark.webmanifest and its icons.
+# Builds the WebAssembly libraries first when they are not there yet (scripts/build-web-deps.sh,
+# about ten minutes once; reused after that).
 #
 #   scripts/build-web.sh [--install-packages] [--board URL]
 #     --install-packages   install what the build and its test need (scripts/install-deps.sh web)
