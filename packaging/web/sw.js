@@ -15,10 +15,12 @@ const CODE = { simd: 'pelmark.wasm', scalar: 'pelmark-scalar.wasm' };
 const SIMD_TEST = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
   65, 0, 253, 15, 253, 98, 11]);
 function unusedCode() {
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.validate !== 'function') return null;
-  return WebAssembly.validate(SIMD_TEST) ? CODE.scalar : CODE.simd;
+  const wasm = self.WebAssembly;
+  if (typeof wasm !== 'object' || typeof wasm.validate !== 'function') return null;
+  return wasm.validate(SIMD_TEST) ? CODE.scalar : CODE.simd;
 }
-const KEPT = FILES.filter((f) => f !== unusedCode());
+const UNUSED = unusedCode();
+const KEPT = FILES.filter((f) => f !== UNUSED);
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
