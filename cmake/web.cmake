@@ -20,8 +20,10 @@ endif()
 
 # WebAssembly SIMD (128-bit vectors, in every current browser): the compiler vectorises the row loops
 # of raster/ and the mixer as a native build's do with SSE or AVX2. The arithmetic is the same
-# (no fast-math), so traces and pictures stay those of the native build. OFF makes the scalar page
-# that runs in browsers without it, for comparison.
+# (no fast-math), so traces and pictures stay those of the native build. The page also carries the
+# same game built without it, pelmark-scalar.wasm, for the browsers that lack it (Safari before 16.4;
+# pelmark.html's feature test picks one): see pelmark_web_scalar_code below. OFF makes the whole page
+# scalar (both files the same code), for comparison.
 option(PELMARK_WEB_SIMD "Build the page with WebAssembly SIMD (-msimd128)" ON)
 if(PELMARK_WEB_SIMD)
   add_compile_options(-msimd128)
@@ -52,9 +54,53 @@ add_custom_command(OUTPUT ${PELMARK_WEB_FONT_FILES}
   COMMENT "Cutting the page's fonts down to the game's characters")
 add_custom_target(pelmark_web_fonts DEPENDS ${PELMARK_WEB_FONT_FILES})
 
-# Makes `target` the page: pelmark.js, .wasm, the preloaded .data (what the title needs) and
-# pelmark-rest.data (the rest, fetched by the page after the start), with pelmark.html and the page's
-# modules (packaging/web/pelmark.html and page/, the files packaging/web/page_files.txt lists).
+# pelmark-scalar.wasm: the game without SIMD. With SIMD on, the same sources are built once more in
+# scalar/ inside this build folder (its own object files, the same flags but -msimd128; only its game,
+# not its page). The page has one pelmark.js for both, so the scalar one's pelmark.js must be this
+# one's but for the title package's random id: scalar_code.py checks that, then copies the wasm (the
+# service worker's stamp, which needs it, makes it part of pelmark_web_app). With SIMD off, pelmark.wasm
+# is already scalar and is copied as it is.
+function(pelmark_web_scalar_code target)
+  set(scalar "${CMAKE_BINARY_DIR}/pelmark-scalar.wasm")
+  if(NOT PELMARK_WEB_SIMD)
+    add_custom_command(OUTPUT "${scalar}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/pelmark.wasm" "${scalar}"
+      DEPENDS ${target}
+      COMMENT "pelmark.wasm is already without SIMD: copying it to pelmark-scalar.wasm")
+    return()
+  endif()
+  include(ExternalProject)
+  set(dir "${CMAKE_BINARY_DIR}/scalar")
+  ExternalProject_Add(pelmark_web_scalar_build
+    SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+    BINARY_DIR "${dir}"
+    PREFIX "${CMAKE_BINARY_DIR}/scalar-project"
+    CMAKE_CACHE_ARGS
+      "-DCMAKE_TOOLCHAIN_FILE:FILEPATH=${CMAKE_TOOLCHAIN_FILE}"
+      "-DCMAKE_CROSSCOMPILING_EMULATOR:STRING=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      "-DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}"
+      "-DPELMARK_WEB_PREFIX:PATH=${PELMARK_WEB_PREFIX}"
+      "-DPELMARK_WEB_SIMD:BOOL=OFF"
+    # $(MAKE): the scalar objects share this build's parallel jobs.
+    BUILD_COMMAND $(MAKE) ${target}
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS "${dir}/pelmark.js" "${dir}/pelmark.wasm"
+    INSTALL_COMMAND "")
+  # pelmark.js is given its steady package id first (as the stamp below does, then finding nothing to
+  # change), so that it is not newer than pelmark-scalar.wasm when the build is done.
+  add_custom_command(OUTPUT "${scalar}"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/steady_package_id.py"
+            "${CMAKE_BINARY_DIR}/pelmark.js" "${CMAKE_BINARY_DIR}/pelmark.data"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/scalar_code.py" "${CMAKE_BINARY_DIR}" "${dir}"
+    DEPENDS ${target} pelmark_web_scalar_build "${dir}/pelmark.js" "${dir}/pelmark.wasm"
+            "${CMAKE_SOURCE_DIR}/packaging/web/scalar_code.py" "${CMAKE_SOURCE_DIR}/packaging/web/steady_package_id.py"
+    COMMENT "Checking the scalar game's pelmark.js is this one's; copying its code to pelmark-scalar.wasm")
+endfunction()
+
+# Makes `target` the page: pelmark.js, .wasm (and pelmark-scalar.wasm), the preloaded .data (what the
+# title needs) and pelmark-rest.data (the rest, fetched by the page after the start), with pelmark.html
+# and the page's modules (packaging/web/pelmark.html and page/, the files packaging/web/page_files.txt
+# lists).
 function(pelmark_web_page target)
   # Written to a file so that no shell or make quoting touches the '$' names.
   set(funcs_file "${CMAKE_BINARY_DIR}/web-library-funcs.json")
@@ -153,6 +199,7 @@ function(pelmark_web_page target)
   string(STRIP "${PELMARK_PAGE_MODULES}" PELMARK_PAGE_MODULES)
   configure_file("${CMAKE_SOURCE_DIR}/packaging/web/pelmark.html" "${CMAKE_BINARY_DIR}/pelmark.html" @ONLY)
   add_custom_target(pelmark_web_page_files DEPENDS ${page_modules})
+  pelmark_web_scalar_code(${target})
 
   # pelmark_web_app: the whole page, the service worker stamped last (scripts/build-web.sh builds it),
   # after the title's package in pelmark.js is given an id made from its contents (the linker's is
@@ -166,7 +213,7 @@ function(pelmark_web_page target)
             "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py" "${CMAKE_SOURCE_DIR}/packaging/web/page_files.py"
             "${CMAKE_SOURCE_DIR}/packaging/web/steady_package_id.py"
             "${page_list}" "${CMAKE_BINARY_DIR}/pelmark.html" ${page_modules}
-            ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest" "${rest}"
+            ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest" "${rest}" "${CMAKE_BINARY_DIR}/pelmark-scalar.wasm"
     COMMENT "Stamping the service worker with this build's version")
   add_custom_target(pelmark_web_app ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js")
 endfunction()

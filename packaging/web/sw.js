@@ -8,12 +8,25 @@ const CACHE = 'pelmark-' + VERSION;
 const PAGE = 'pelmark.html';
 // The page's files (packaging/web/page_files.txt, stamped in by stamp_sw.py).
 const FILES = ['@PELMARK_WEB_FILES@'];
+// The game's code is built with WebAssembly's SIMD and without it; this engine runs one of the two,
+// by the very test pelmark.html makes (a module of one SIMD instruction), and only that one is kept.
+// Both are kept where the worker has no WebAssembly to ask.
+const CODE = { simd: 'pelmark.wasm', scalar: 'pelmark-scalar.wasm' };
+const SIMD_TEST = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+  65, 0, 253, 15, 253, 98, 11]);
+function unusedCode() {
+  const wasm = self.WebAssembly;
+  if (typeof wasm !== 'object' || typeof wasm.validate !== 'function') return null;
+  return wasm.validate(SIMD_TEST) ? CODE.scalar : CODE.simd;
+}
+const UNUSED = unusedCode();
+const KEPT = FILES.filter((f) => f !== UNUSED);
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     // The network, not the browser's HTTP cache: these files must be this very build's.
-    await cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })));
+    await cache.addAll(KEPT.map((f) => new Request(f, { cache: 'reload' })));
     // The first version has no game to interrupt.
     if (!self.registration.active) await self.skipWaiting();
   })());
@@ -46,7 +59,7 @@ self.addEventListener('fetch', (event) => {
     event.respondWith((async () => (await caches.match(PAGE, { cacheName: CACHE })) || fetch(request))());
     return;
   }
-  if (name !== null && FILES.includes(name)) {
+  if (name !== null && KEPT.includes(name)) {
     event.respondWith((async () => (await caches.match(name, { cacheName: CACHE })) || fetch(request))());
   }
 });

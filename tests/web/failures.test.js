@@ -1,6 +1,7 @@
 // What goes wrong on the way to a game is said as a player understands it, with what to do: no
 // JavaScript, no WebAssembly, the game's code cut short, and the rest of the game's files missing
-// (asked for again with a growing pause, and said after a few tries). Each case on a page of its own.
+// (asked for again with a growing pause, and said after a few tries); a WebAssembly without SIMD,
+// which plays the code built without it. Each case on a page of its own.
 'use strict';
 
 const { test } = require('node:test');
@@ -54,21 +55,25 @@ test('without WebAssembly the page says the browser cannot run the game', async 
   await page.close();
 });
 
-test('a WebAssembly without SIMD is said, and no code is fetched that it cannot compile', async (t) => {
+// Not a failure any more: the game is built without SIMD too, and such a browser plays that one.
+test('a WebAssembly without SIMD plays the game built without it, and fetches no code it cannot compile', async (t) => {
   if (await h.unsupported(t, 'no SIMD', 'before-load')) return;
   const page = await h.phonePage(run.browser);
-  // The page's feature test is WebAssembly.validate of a module with one SIMD instruction.
-  await page.evaluateOnNewDocument(() => {
-    const validate = WebAssembly.validate;
-    WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(253) && validate(bytes);
-  });
+  const errors = [];
+  h.pageErrors(page, errors);
+  await h.hideSimd(page);
   await page.goto(run.url + PAGE, { waitUntil: 'load' });
-  const said = await waitSaid(page, /lacks SIMD.*Update the browser/);
+  await h.waitForGame(page);
+  const title = await h.waitForScreen(page, 'no-simd-title', (s) => s.nonBlack > 0.5, 30000);
+  await h.waitPasses(page, 30);
+  await h.instantTap(page, await h.gamePoint(page, 240, 440));
+  const played = title && await h.waitScene(page, h.GAME, 15000) &&
+    await h.waitPasses(page, 60).then(() => true, () => false);
   const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
-    .map((e) => e.name.split('/').pop()).filter((n) => /^pelmark\.(wasm|data)$/.test(n)));
-  await check(t, 'the page says the browser\'s WebAssembly is too old, and fetches no code', said && !fetched.length,
-    `${await statusText(page)}${fetched.length ? ` (${fetched.join(', ')} fetched)` : ''}`);
-  await page.close();
+    .map((e) => e.name.split('/').pop()).filter((n) => /^pelmark(-scalar)?\.wasm$/.test(n)));
+  await check(t, 'without SIMD the page reaches the title and a game, with pelmark-scalar.wasm alone',
+    played && fetched.join() === 'pelmark-scalar.wasm', JSON.stringify({ title, played, fetched }));
+  await h.noErrors(t, page, errors);
 });
 
 test('the game\'s code cut short is said, with what to do', async (t) => {

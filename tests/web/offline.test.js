@@ -145,9 +145,14 @@ test('one visit keeps the game for offline play; an update waits for the title',
       if (!navigator.serviceWorker.controller) {
         await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
       }
-      return (await caches.keys()).filter((k) => k.startsWith('pelmark-'));
+      const names = (await caches.keys()).filter((k) => k.startsWith('pelmark-'));
+      const kept = names.length ? (await (await caches.open(names[0])).keys()).map((r) => r.url.split('/').pop()) : [];
+      return { names, kept: kept.filter((n) => n.endsWith('.wasm')) };
     });
-    await check(t, 'the first visit keeps the game for offline play', version.length === 1, version.join(' '));
+    await check(t, 'the first visit keeps the game for offline play', version.names.length === 1, version.names.join(' '));
+    // This engine has WebAssembly's SIMD: the code built without it is not kept.
+    await check(t, 'the offline copy keeps only the code this engine runs', version.kept.join() === 'pelmark.wasm',
+      version.kept.join(', '));
 
     // No network at all: the server is gone, and the page and its worker are told they are offline.
     await h.stopServer(server);

@@ -35,18 +35,9 @@ async function traceMatchesLinux(t, browser, url, workDir) {
     return;
   }
   const script = TRACE_RUN.inputs.map((f) => fs.readFileSync(path.join(ROOT, f), 'utf8')).join('');
-  const input = path.join(workDir, 'trace-run.input');
-  const linux = path.join(workDir, 'linux.jsonl');
+  const linux = await linuxTrace(t, name, workDir, script, TRACE_RUN.frames, 'linux.jsonl');
+  if (!linux) return;
   const page = path.join(workDir, 'browser.jsonl');
-  fs.writeFileSync(input, script);
-  try {
-    execFileSync(HEADLESS, ['--frames', String(TRACE_RUN.frames), '--seed', String(TRACE_RUN.seed), '--input', input,
-      '--trace', linux, '--trace-ops', TRACE_RUN.ops], { cwd: workDir, stdio: ['ignore', 'ignore', 'pipe'],
-      env: Object.assign({}, process.env, { SDL_AUDIODRIVER: 'dummy' }) });
-  } catch (e) {
-    await check(t, name, false, `${HEADLESS} failed: ${e.stderr || e.message}`);
-    return;
-  }
   await tracePageRun(t, browser, url, workDir, name, script, linux, page, false);
   const held = await serve(BUILD, 0, { hold: { 'pelmark-rest.data': REST_HELD_MS } });
   try {
@@ -57,14 +48,33 @@ async function traceMatchesLinux(t, browser, url, workDir) {
   }
 }
 
-async function tracePageRun(t, browser, url, workDir, name, script, linux, page, held) {
+// pelmark-headless's trace of `script` for `frames` passes, in workDir/`file`; null (said) if it fails.
+async function linuxTrace(t, name, workDir, script, frames, file) {
+  const input = path.join(workDir, `${file}.input`);
+  const linux = path.join(workDir, file);
+  fs.writeFileSync(input, script);
+  try {
+    execFileSync(HEADLESS, ['--frames', String(frames), '--seed', String(TRACE_RUN.seed), '--input', input,
+      '--trace', linux, '--trace-ops', TRACE_RUN.ops], { cwd: workDir, stdio: ['ignore', 'ignore', 'pipe'],
+      env: Object.assign({}, process.env, { SDL_AUDIODRIVER: 'dummy' }) });
+  } catch (e) {
+    await check(t, name, false, `${HEADLESS} failed: ${e.stderr || e.message}`);
+    return null;
+  }
+  return linux;
+}
+
+// `short`: { frames, prepare(tab) } for a run of its own (not the whole game, its figures not kept).
+async function tracePageRun(t, browser, url, workDir, name, script, linux, page, held, short = null) {
   // A browser context of its own where the engine has them; WebKit's one window otherwise.
   const context = h.IN_WEBKIT ? null : await browser.createBrowserContext();
   try {
     const tab = await (context || browser).newPage();
     const errors = [];
     h.pageErrors(tab, errors);
-    const traceRun = { script, seed: TRACE_RUN.seed, frames: TRACE_RUN.frames, ops: TRACE_RUN.ops };
+    const frames = short ? short.frames : TRACE_RUN.frames;
+    const traceRun = { script, seed: TRACE_RUN.seed, frames, ops: TRACE_RUN.ops };
+    if (short) await short.prepare(tab);
     if (h.IN_WEBKIT) {
       // No script before the page's own there: the run is put in the tab's session storage first,
       // from the page asked for a run it has not got (it says so and starts no game).
@@ -110,11 +120,11 @@ async function tracePageRun(t, browser, url, workDir, name, script, linux, page,
       fs.copyFileSync(linux, path.join(SHOTS, 'trace-linux.jsonl'));
       fs.copyFileSync(page, path.join(SHOTS, 'trace-browser.jsonl'));
     }
-    if (!held) h.figures.traceRun = { seconds, frames: TRACE_RUN.frames, same };
+    if (!held && !short) h.figures.traceRun = { seconds, frames, same };
     const waited = held ? await tab.evaluate(() => ({
       waited: Module.pelmarkRest.waited, arrivedMs: Math.round(Module.pelmarkRest.arrivedMs) })) : null;
     const ok = same && (!held || (bar && bar.shown && bar.still && waited.waited));
-    await check(t, name, ok, `${out.trim()} (${TRACE_RUN.frames} passes in the page in ${seconds.toFixed(1)} s)` +
+    await check(t, name, ok, `${out.trim()} (${frames} passes in the page in ${seconds.toFixed(1)} s)` +
       (held ? `; the progress bar ${JSON.stringify(bar)}, ${JSON.stringify(waited)}` : '') +
       (same ? '' : `; both traces kept in ${SHOTS}`));
     await check(t, '(trace run) no errors on the page', errors.length === 0, errors.slice(0, 5).join(' | '));
@@ -132,4 +142,33 @@ test('the page\'s trace of a whole game is the Linux build\'s, also with the res
     return;
   }
   await traceMatchesLinux(t, run.browser, run.url, run.workDir);
+});
+
+// A WebAssembly without SIMD (Safari before 16.4; here the page's feature test is told so) is
+// given the game built without it, which plays the same game: the title, a game started and a dozen
+// shots, the Linux build's trace pass for pass. The code it must not fetch is not fetched.
+const SCALAR_FRAMES = 700;
+test('without SIMD the page runs the code built without it, and its trace is the Linux build\'s', async (t) => {
+  if (await h.unsupported(t, 'the code without SIMD', 'before-load')) return;
+  const name = 'without SIMD the page\'s trace of a title and a game is the Linux build\'s';
+  if (!fs.existsSync(HEADLESS)) {
+    await check(t, name, false, `${HEADLESS} is not built (scripts/test-web.sh builds it)`);
+    return;
+  }
+  // The whole game's script up to that pass (a replay holds no input past its end).
+  const script = fs.readFileSync(path.join(ROOT, TRACE_RUN.inputs[0]), 'utf8').split('\n')
+    .filter((line) => !/^\d+ /.test(line) || Number(line.split(' ')[0]) < SCALAR_FRAMES).join('\n');
+  const linux = await linuxTrace(t, name, run.workDir, script, SCALAR_FRAMES, 'linux-scalar.jsonl');
+  if (!linux) return;
+  let code = null;
+  const prepare = async (tab) => {
+    await h.hideSimd(tab);
+    tab.on('requestfinished', (request) => {
+      const file = request.url().split('/').pop();
+      if (/^pelmark(-scalar)?\.wasm$/.test(file)) code = code ? `${code}, ${file}` : file;
+    });
+  };
+  await tracePageRun(t, run.browser, run.url, run.workDir, name, script, linux,
+    path.join(run.workDir, 'browser-scalar.jsonl'), false, { frames: SCALAR_FRAMES, prepare });
+  await check(t, 'without SIMD the page fetched pelmark-scalar.wasm alone', code === 'pelmark-scalar.wasm', String(code));
 });

@@ -155,9 +155,9 @@ async function readData(response) {
   return bytes.buffer;
 }
 
-// The game's code compiled as it comes (pelmark.html's own request).
-async function compileCode(response) {
-  if (!response.ok) throw new Error(`fetching pelmark.wasm: ${response.status} ${response.statusText}`);
+// The game's code compiled as it comes (pelmark.html's own request of `name`).
+async function compileCode(response, name) {
+  if (!response.ok) throw new Error(`fetching ${name}: ${response.status} ${response.statusText}`);
   const streaming = typeof WebAssembly.compileStreaming === 'function' &&
     /^application\/wasm\b/.test(response.headers.get('content-type') || '');
   return streaming ? WebAssembly.compileStreaming(response) : WebAssembly.compile(await response.arrayBuffer());
@@ -167,12 +167,17 @@ async function compileCode(response) {
  * Starts the game: adds pelmark.js, which reads Module as it stands; `failed()` if it cannot load.
  * The code and the title's files asked for by pelmark.html (window.pelmarkEarly) are handed to it:
  * the code through Module.instantiateWasm (a fault said through Module.onAbort, as Emscripten's own
- * would be), the files through Module.getPreloadedPackage, which pelmark.js asks as it runs.
+ * would be), the files through Module.getPreloadedPackage, which pelmark.js asks as it runs. The
+ * code is the one pelmark.html chose for this engine (pelmarkEarly.code: pelmark.wasm, or
+ * pelmark-scalar.wasm without SIMD), the name pelmark.js asks for too should it fetch the code itself.
  */
 export async function start(failed) {
   const early = globalThis.pelmarkEarly;
+  if (early && early.code) {
+    Module.locateFile = (file, prefix) => prefix + (file === 'pelmark.wasm' ? early.code : file);
+  }
   if (early && early.wasm) {
-    const code = early.wasm.then(compileCode);
+    const code = early.wasm.then((response) => compileCode(response, early.code));
     code.catch(() => {});
     Module.instantiateWasm = (imports, receive) => {
       code.then((compiled) => WebAssembly.instantiate(compiled, imports)

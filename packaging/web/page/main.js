@@ -250,10 +250,6 @@ if (!watching && traceRun === null) showKeptNotice();
 if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
   say('This browser cannot run the game: it has no WebAssembly (or it is turned off). ' +
     'Open the page in a current Chrome, Firefox, Safari or Edge.');
-} else if (globalThis.pelmarkEarly && !globalThis.pelmarkEarly.simd) {
-  // The game's code is built for WebAssembly's SIMD (pelmark.html tests for it).
-  say('This browser cannot run the game: its WebAssembly is too old (it lacks SIMD; Safari before 16.4). ' +
-    'Update the browser, or open the page in a current Chrome, Firefox, Safari or Edge.');
 } else {
   prepareAudio();
   provideRest();

@@ -418,6 +418,16 @@ async function phonePage(browser) {
   return page;
 }
 
+// `page`'s WebAssembly made one without SIMD, as Safari's before 16.4, from its next document on: the
+// page's feature test (WebAssembly.validate of a module with one SIMD instruction) says no. Chromium
+// only (a script before the page's own).
+async function hideSimd(page) {
+  await page.evaluateOnNewDocument(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(253) && validate(bytes);
+  });
+}
+
 // Files the browser downloads land in `folder`; resolves with the first new one whose name matches.
 async function waitForDownload(folder, pattern, before, timeout = 15000) {
   const end = Date.now() + timeout;
@@ -636,6 +646,6 @@ module.exports = {
   PAGE, PRESENT, MIN_SHOWN, APP_FILES, figures,
   check, skip, sleep, checkRate, checkShown, describeRate, measureRate, measureScene, loadAvg,
   soundPeak, soundStops, waitForGame, passes, waitPasses, sceneNow, waitScene, pressKey, box, gamePoint,
-  instantTap, openKeys, touchKey, shoot, waitForScreen, roomMarker, markerRow, pageErrors, phonePage,
+  instantTap, openKeys, touchKey, shoot, waitForScreen, roomMarker, markerRow, pageErrors, phonePage, hideSimd,
   waitForDownload, analyse, readTrace, describeRuns, stopServer, titlePage, noErrors, startChromium,
 };
