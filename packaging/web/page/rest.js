@@ -2,10 +2,10 @@
 //
 // pelmark.data holds what the title needs; then come pelmark-play.data, what the play scene opens
 // (packaging/web/play_files.txt), and pelmark-rest.data, the other pictures, sounds and movies
-// (packaging/web/pack_rest.py makes both). They come one after the other while the title shows and
-// each goes into the game's files whole; a file opened before its package is in is waited for
-// (src/platform/ports/web/game_files.cpp asks `has` and calls showWaiting), with the bar showing how
-// far the package on its way has come.
+// (packaging/web/pack_rest.py makes both). They come one after the other while the title shows,
+// each file going into the game's files as soon as its bytes are in; a file opened before it is in
+// is waited for (src/platform/ports/web/game_files.cpp asks `has` and calls showWaiting), with the
+// bar showing how far the package on its way has come.
 import { fs, provide } from './game.js';
 
 // In the order the game needs them: play first, then the result's and the sound room's.
