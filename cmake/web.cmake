@@ -97,21 +97,33 @@ function(pelmark_web_scalar_code target)
     COMMENT "Checking the scalar game's pelmark.js is this one's; copying its code to pelmark-scalar.wasm")
 endfunction()
 
-# Makes `target` the page: pelmark.js, .wasm (and pelmark-scalar.wasm), the preloaded .data (what the
-# title needs) and pelmark-rest.data (the rest, fetched by the page after the start), with pelmark.html
-# and the page's modules (packaging/web/pelmark.html and page/, the files packaging/web/page_files.txt
-# lists).
+# Makes `target` the page: pelmark.js, .wasm (and pelmark-scalar.wasm), the preloaded .data (what
+# the title needs), pelmark-play.data and pelmark-rest.data (what play opens, and the rest, fetched by
+# the page after the start), with pelmark.html and the page's modules (packaging/web/pelmark.html and
+# page/, the files packaging/web/page_files.txt lists).
 function(pelmark_web_page target)
   # Written to a file so that no shell or make quoting touches the '$' names.
   set(funcs_file "${CMAKE_BINARY_DIR}/web-library-funcs.json")
   file(WRITE "${funcs_file}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+  # A scene's set-up waits where it opens a file still on its way (src/platform/core/system.cpp,
+  # WaitForGameFile), and is reached through the scene manager's factory (a std::function) and its
+  # calls of the scene: those indirect calls are instrumented too, in the functions that hold them
+  # and in the frame loop, into which the optimiser may inline them (main; names as in the linker's
+  # name section).
+  # Rewritten only when it changes, and the game relinked then.
+  set(asyncify_add_file "${CMAKE_BINARY_DIR}/web-asyncify-add.json")
+  file(WRITE "${asyncify_add_file}.new" "[\"main\", \"CSceneMgr::*\", \"*CBaseScene*\"]\n")
+  configure_file("${asyncify_add_file}.new" "${asyncify_add_file}" COPYONLY)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${asyncify_add_file}")
   # The game lands at the top of the build folder, beside the page.
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   target_link_options(${target} PRIVATE
     # The frame loop keeps its shape: Present() sleeps through Asyncify until the browser's next
     # animation frame. Only direct calls lead to the sleeps (src/platform/ports/web/pacing.cpp turns SDL's
-    # own off), so indirect calls stay uninstrumented: a third smaller and faster code.
+    # own off), so indirect calls stay uninstrumented, a third smaller and faster code, but for the few
+    # on the way to a scene's set-up (the add-list above).
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
+    "-sASYNCIFY_ADD=@${asyncify_add_file}"
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sENVIRONMENT=web
     # The settings folder kept in IndexedDB, and what the page's controls call.
@@ -122,7 +134,8 @@ function(pelmark_web_page target)
     # SHELL: keeps each option with its value (CMake would merge the repeated --preload-file).
     "SHELL:--preload-file ${PELMARK_WEB_FONTS_DIR}@/fonts")
   # The .data the game starts with holds the title's files and the fonts (packaging/web/title_files.txt);
-  # the rest comes after the start in pelmark-rest.data (packaging/web/pack_rest.py, loaded by the page).
+  # the rest comes after the start in pelmark-play.data and pelmark-rest.data (packaging/web/pack_rest.py,
+  # loaded by the page).
   set(title_list "${CMAKE_SOURCE_DIR}/packaging/web/title_files.txt")
   file(STRINGS "${title_list}" title_lines)
   set(title_files "")
@@ -146,12 +159,21 @@ function(pelmark_web_page target)
     "${CMAKE_SOURCE_DIR}/assets/pic/*" "${CMAKE_SOURCE_DIR}/assets/sound/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${title_files} ${PELMARK_WEB_FONT_FILES})
   add_dependencies(${target} pelmark_web_fonts)
+  # Then, fetched one after the other: what the play scene opens (packaging/web/play_files.txt, in
+  # its order), and every other file.
+  set(play_list "${CMAKE_SOURCE_DIR}/packaging/web/play_files.txt")
+  set(play "${CMAKE_BINARY_DIR}/pelmark-play.data")
+  add_custom_command(OUTPUT "${play}"
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/pack_rest.py" "${play}" "${CMAKE_SOURCE_DIR}/assets"
+            --only "${play_list}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/pack_rest.py" "${play_list}" ${data_files}
+    COMMENT "Packing the play scene's files into pelmark-play.data")
   set(rest "${CMAKE_BINARY_DIR}/pelmark-rest.data")
   add_custom_command(OUTPUT "${rest}"
     COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/packaging/web/pack_rest.py" "${rest}" "${CMAKE_SOURCE_DIR}/assets"
-            "${title_list}"
-    DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/pack_rest.py" "${title_list}" ${data_files}
-    COMMENT "Packing the files the title does not need into pelmark-rest.data")
+            --not "${title_list}" --not "${play_list}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/packaging/web/pack_rest.py" "${title_list}" "${play_list}" ${data_files}
+    COMMENT "Packing the files neither the title nor play opens into pelmark-rest.data")
 
   # What makes the page an installable app that plays offline: the manifest, the icons (made from the
   # game's own generated icon) and the service worker, stamped with a digest of this build's files.
@@ -213,7 +235,7 @@ function(pelmark_web_page target)
             "${CMAKE_SOURCE_DIR}/packaging/web/stamp_sw.py" "${CMAKE_SOURCE_DIR}/packaging/web/page_files.py"
             "${CMAKE_SOURCE_DIR}/packaging/web/steady_package_id.py"
             "${page_list}" "${CMAKE_BINARY_DIR}/pelmark.html" ${page_modules}
-            ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest" "${rest}" "${CMAKE_BINARY_DIR}/pelmark-scalar.wasm"
+            ${icons} "${CMAKE_BINARY_DIR}/pelmark.webmanifest" "${play}" "${rest}" "${CMAKE_BINARY_DIR}/pelmark-scalar.wasm"
     COMMENT "Stamping the service worker with this build's version")
   add_custom_target(pelmark_web_app ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js")
 endfunction()

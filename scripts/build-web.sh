@@ -2,11 +2,12 @@
 # Builds the browser version of Pelmark! into build-web/: pelmark.html and its modules (page/),
 # pelmark.js, pelmark.wasm (the game's code, with WebAssembly SIMD), pelmark-scalar.wasm (the same
 # without SIMD, for the browsers that lack it; built in build-web/scalar/), pelmark.data (the title's
-# pictures and sounds, and the fonts), pelmark-rest.data (the other pictures, sounds and movies, which
-# the page fetches while the title shows), and what makes it an installable app that plays offline:
-# sw.js (the service worker, stamped with this build's version), pelmark.webmanifest and its icons.
-# Builds the WebAssembly libraries first when they are not there yet (scripts/build-web-deps.sh,
-# about ten minutes once; reused after that).
+# pictures and sounds, and the fonts), pelmark-play.data (what the play scene opens) and
+# pelmark-rest.data (the other pictures, sounds and movies), which the page fetches one after the
+# other while the title shows, and what makes it an installable app that plays offline: sw.js (the
+# service worker, stamped with this build's version), pelmark.webmanifest and its icons. Builds the
+# WebAssembly libraries first when they are not there yet (scripts/build-web-deps.sh, about ten
+# minutes once; reused after that).
 #
 #   scripts/build-web.sh [--install-packages] [--board URL]
 #     --install-packages   install what the build and its test need (scripts/install-deps.sh web)
@@ -68,6 +69,6 @@ while read -r f; do
   [[ -f $f ]] || { echo "build-web: $f was not produced" >&2; exit 1; }
 done < <(python3 "$ROOT/packaging/web/page_files.py" "$ROOT/packaging/web/page_files.txt")
 echo "build-web: $BUILD/pelmark.html"
-for f in pelmark.wasm pelmark-scalar.wasm pelmark.js pelmark.data pelmark-rest.data; do
+for f in pelmark.wasm pelmark-scalar.wasm pelmark.js pelmark.data pelmark-play.data pelmark-rest.data; do
   printf '  %-19s %8d KiB (gzip %d KiB)\n' "$f" $(($(stat -c %s "$f") / 1024)) $(($(gzip -9c "$f" | wc -c) / 1024))
 done

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Packs the game files the title does not need into the page's second package, which the page
-fetches once the game has started and writes into the game's files (packaging/web/page/rest.js).
+"""Packs game files into one of the page's later packages, which the page fetches once the game has
+started and writes into the game's files (packaging/web/page/rest.js): the files of a list, in its
+order (--only: pelmark-play.data), or every file of assets/pic and assets/sound that the lists given
+do not name, sorted (--not: pelmark-rest.data).
 
 The package: a 4-byte little-endian length, that many bytes of JSON ([{"name", "start", "size"}],
-"start" counted from the end of the JSON), then the files' bytes one after another.
+"start" counted from the end of the JSON), then the files' bytes one after another in the index's
+order, so that each file can be written as soon as its bytes are in.
 
-Usage: pack_rest.py OUT ASSETS_DIR TITLE_FILES"""
+Usage: pack_rest.py OUT ASSETS_DIR (--only LIST | --not LIST [--not LIST]...)"""
+import argparse
 import json
 import os
 import struct
@@ -19,35 +23,53 @@ def read_list(path):
         return [line.strip() for line in f if line.strip() and not line.lstrip().startswith("#")]
 
 
-def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: pack_rest.py OUT ASSETS_DIR TITLE_FILES")
-    out, assets, title_list = sys.argv[1:]
-    title = read_list(title_list)
-    missing = [name for name in title if not os.path.isfile(os.path.join(assets, name))]
+def checked_list(path, assets):
+    names = read_list(path)
+    missing = [name for name in names if not os.path.isfile(os.path.join(assets, name))]
     if missing:
-        sys.exit(f"pack_rest: {title_list} names files that are not in {assets}: {' '.join(missing)}")
-    rest = []
-    for folder in FOLDERS:
-        for name in sorted(os.listdir(os.path.join(assets, folder))):
-            game_name = folder + "/" + name
-            if game_name not in title and os.path.isfile(os.path.join(assets, game_name)):
-                rest.append(game_name)
+        sys.exit(f"pack_rest: {path} names files that are not in {assets}: {' '.join(missing)}")
+    twice = sorted({name for name in names if names.count(name) > 1})
+    if twice:
+        sys.exit(f"pack_rest: {path} names files more than once: {' '.join(twice)}")
+    return names
+
+
+def main():
+    p = argparse.ArgumentParser(description="Packs game files into one of the page's later packages.")
+    p.add_argument("out")
+    p.add_argument("assets")
+    which = p.add_mutually_exclusive_group(required=True)
+    which.add_argument("--only", metavar="LIST", help="the files of LIST, in its order")
+    which.add_argument("--not", metavar="LIST", action="append", dest="others",
+                       help="every other file (repeatable)")
+    args = p.parse_args()
+    if args.only:
+        files = checked_list(args.only, args.assets)
+    else:
+        taken = set()
+        for path in args.others:
+            taken.update(checked_list(path, args.assets))
+        files = []
+        for folder in FOLDERS:
+            for name in sorted(os.listdir(os.path.join(args.assets, folder))):
+                game_name = folder + "/" + name
+                if game_name not in taken and os.path.isfile(os.path.join(args.assets, game_name)):
+                    files.append(game_name)
     index, blobs, start = [], [], 0
-    for name in rest:
-        with open(os.path.join(assets, name), "rb") as f:
+    for name in files:
+        with open(os.path.join(args.assets, name), "rb") as f:
             data = f.read()
         index.append({"name": name, "start": start, "size": len(data)})
         blobs.append(data)
         start += len(data)
     head = json.dumps(index, separators=(",", ":")).encode()
-    tmp = out + ".tmp"
+    tmp = args.out + ".tmp"
     with open(tmp, "wb") as f:
         f.write(struct.pack("<I", len(head)))
         f.write(head)
         for data in blobs:
             f.write(data)
-    os.replace(tmp, out)
+    os.replace(tmp, args.out)
 
 
 if __name__ == "__main__":

@@ -29,11 +29,6 @@ int PumpMessages();
 // Fills the back buffer with black; 0 on success.
 int ClearScreen();
 
-// The game asked for another scene: the next pass builds it and may open any of the game's files.
-// Where the files come over a network after the game has started (the browser's page), the next
-// pass waits in PumpMessages until they are all there; elsewhere nothing happens.
-void NextPassBuildsScene();
-
 // Index of the current loop pass, counted from 0 (advanced by Present).
 int FrameIndex();
 

@@ -1,6 +1,5 @@
 #include "scene/scene_mgr.h"
 
-#include "platform/system.h"
 #include "platform/trace.h"
 #include "scene/config_scene.h"
 #include "scene/game_scene.h"
@@ -71,7 +70,6 @@ void CSceneMgr::Draw() {
 
 void CSceneMgr::ChangeScene(eScene next) {
     nextScene = next;
-    platform::NextPassBuildsScene();
     if (platform::trace::Enabled()) platform::trace::ChangeScene(SceneClassName(next));
 }
 

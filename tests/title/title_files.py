@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """The page starts the game with the title's files alone (packaging/web/title_files.txt) and brings the
-rest while the title shows: checks that the title opens nothing else. pelmark-headless plays the
-title (left alone for a long while, and clicked about) with only the listed files in its data folder,
+rest while the title shows, the play scene's (packaging/web/play_files.txt) first: checks that the
+title opens nothing else, and with --play that a game played to its end opens nothing but those two
+lists' files. pelmark-headless plays the title (left alone for a long while, and clicked about), and a
+whole game up to the pass that asks for its result, with only the listed files in its data folder,
 under strace: every file of that folder it looks for must be there, and its trace must be the one a
 run with every file writes. Exits 77 (skipped) without strace.
 
-Usage: title_files.py --bin PELMARK_HEADLESS --assets ASSETS --list TITLE_FILES --scripts DIR --work DIR"""
+Usage: title_files.py --bin PELMARK_HEADLESS --assets ASSETS --list TITLE_FILES --scripts DIR --work DIR
+                      [--play PLAY_FILES --game GAME_INPUT]"""
 import argparse
 import os
 import re
@@ -41,50 +44,82 @@ def run(args, data, script, frames, trace, strace_log=None):
     return result.stderr
 
 
+def copy_listed(args, lists, data):
+    names = []
+    for path in lists:
+        for name in read_list(path):
+            source = os.path.join(args.assets, name)
+            if not os.path.isfile(source):
+                sys.exit(f"title_files: {path} names {name}, which is not in {args.assets}")
+            os.makedirs(os.path.dirname(os.path.join(data, name)), exist_ok=True)
+            shutil.copyfile(source, os.path.join(data, name))
+            names.append(name)
+    return names
+
+
+def passes_to_result(args, game, work):
+    """The passes of `game` up to and with the one that asks for the result scene."""
+    trace = os.path.join(work, "to-result.jsonl")
+    run(args, args.assets, game, 6000, trace)
+    with open(trace, encoding="utf-8") as f:
+        for line in f:
+            if '"to":"CResultScene"' in line:
+                return int(re.match(r'\{"frame":(\d+)', line).group(1)) + 1
+    sys.exit(f"title_files: {game} does not reach the result within 6000 passes")
+
+
 def main():
     p = argparse.ArgumentParser()
     for name in ("--bin", "--assets", "--list", "--scripts", "--work"):
         p.add_argument(name, required=True)
+    p.add_argument("--play")
+    p.add_argument("--game")
     args = p.parse_args()
+    if bool(args.play) != bool(args.game):
+        sys.exit("title_files: --play and --game go together")
     if shutil.which("strace") is None:
         print("title_files: skipped: strace is not installed")
         return 77
-    names = read_list(args.list)
-    data = os.path.join(os.path.abspath(args.work), "title-data")
     shutil.rmtree(args.work, ignore_errors=True)
-    for name in names:
-        source = os.path.join(args.assets, name)
-        if not os.path.isfile(source):
-            sys.exit(f"title_files: {args.list} names {name}, which is not in {args.assets}")
-        os.makedirs(os.path.dirname(os.path.join(data, name)), exist_ok=True)
-        shutil.copyfile(source, os.path.join(data, name))
+    os.makedirs(args.work)
+    work = os.path.abspath(args.work)
+    # (what, the lists, the data folder, the runs)
+    stages = [("the title", [args.list], os.path.join(work, "title-data"), RUNS)]
+    if args.play:
+        stages.append(("play", [args.list, args.play], os.path.join(work, "play-data"),
+                       [(os.path.abspath(args.game), passes_to_result(args, os.path.abspath(args.game), work))]))
     failures = []
-    for script, frames in RUNS:
-        what = script or "the title left alone"
-        log = os.path.join(args.work, f"strace-{script or 'alone'}.log")
-        title_trace = os.path.join(args.work, f"title-{script or 'alone'}.jsonl")
-        whole_trace = os.path.join(args.work, f"whole-{script or 'alone'}.jsonl")
-        warned = run(args, data, script, frames, title_trace, log)
-        run(args, args.assets, script, frames, whole_trace)
-        looked_for = set()
-        with open(log, encoding="utf-8", errors="replace") as f:
-            for line in f:
-                for path in re.findall(r'"((?:[^"\\]|\\.)*)"', line):
-                    if path.startswith(data + "/") and "ENOENT" in line:
-                        looked_for.add(os.path.relpath(path, data))
-        missing = sorted(n for n in looked_for if n.startswith(("pic/", "sound/")))
-        if missing:
-            failures.append(f"{what}: the title looks for files that are not in {args.list}: {' '.join(missing)}")
-        if warned.strip():
-            failures.append(f"{what}: with the title's files alone the game says: {warned.strip()}")
-        with open(title_trace, "rb") as a, open(whole_trace, "rb") as b:
-            if a.read() != b.read():
-                failures.append(f"{what}: the trace with the title's files alone differs from the one with "
-                                f"every file ({title_trace}, {whole_trace})")
+    counts = []
+    for stage, lists, data, runs in stages:
+        counts.append(f"{stage}: {len(copy_listed(args, lists, data))} files")
+        listed = " and ".join(lists)
+        for script, frames in runs:
+            what = os.path.basename(script) if script else "the title left alone"
+            tag = f"{stage.replace(' ', '-')}-{os.path.basename(script) if script else 'alone'}"
+            log = os.path.join(work, f"strace-{tag}.log")
+            listed_trace = os.path.join(work, f"listed-{tag}.jsonl")
+            whole_trace = os.path.join(work, f"whole-{tag}.jsonl")
+            warned = run(args, data, script, frames, listed_trace, log)
+            run(args, args.assets, script, frames, whole_trace)
+            looked_for = set()
+            with open(log, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    for path in re.findall(r'"((?:[^"\\]|\\.)*)"', line):
+                        if path.startswith(data + "/") and "ENOENT" in line:
+                            looked_for.add(os.path.relpath(path, data))
+            missing = sorted(n for n in looked_for if n.startswith(("pic/", "sound/")))
+            if missing:
+                failures.append(f"{what}: {stage} looks for files that are not in {listed}: {' '.join(missing)}")
+            if warned.strip():
+                failures.append(f"{what}: with the files of {listed} alone the game says: {warned.strip()}")
+            with open(listed_trace, "rb") as a, open(whole_trace, "rb") as b:
+                if a.read() != b.read():
+                    failures.append(f"{what}: the trace with the files of {listed} alone differs from the one "
+                                    f"with every file ({listed_trace}, {whole_trace})")
     for failure in failures:
         print("FAIL " + failure)
     if not failures:
-        print(f"title_files: the title keeps to the {len(names)} files of {args.list}")
+        print(f"title_files: each keeps to its listed files ({'; '.join(counts)})")
     return 1 if failures else 0
 
 

@@ -88,8 +88,8 @@ test('the game\'s code cut short is said, with what to do', async (t) => {
   });
 });
 
-test('the rest of the game\'s files missing: asked for again, and said after a few tries', async (t) => {
-  await servedWith('pelmark-rest.data', { status: 404, type: 'text/plain', body: Buffer.from('not found\n') },
+test('the play scene\'s files missing: asked for again, and said after a few tries', async (t) => {
+  await servedWith('pelmark-play.data', { status: 404, type: 'text/plain', body: Buffer.from('not found\n') },
     (url) => restMissing(t, url));
 });
 async function restMissing(t, url) {
@@ -99,9 +99,9 @@ async function restMissing(t, url) {
   await h.waitForScreen(page, 'missing-rest-title', (s) => s.nonBlack > 0.5, 30000);
   await h.waitPasses(page, 30);
   await h.instantTap(page, await h.gamePoint(page, 240, 440));
-  const said = await waitSaid(page, /files have not come \(pelmark-rest\.data: 404.*Trying again/, 60000);
+  const said = await waitSaid(page, /files have not come \(pelmark-play\.data: 404.*Trying again/, 60000);
   const tries = await page.evaluate(() => Module.pelmarkRest.tries);
-  await check(t, 'a missing pelmark-rest.data is said while the game waits, and asked for again', said && tries >= 3,
+  await check(t, 'a missing pelmark-play.data is said while the game waits for it, and asked for again', said && tries >= 3,
     `${await statusText(page)} (${tries} tries)`);
   await page.close();
 }

@@ -5,7 +5,7 @@
 // a browser that accepts it, as a common static host sends them (the title's package is half fonts,
 // which gzip shrinks by a half; the rest, Ogg and GIF, by 2 %); the pictures go out as they are.
 // With hold (serve(folder, port, { hold: { name: ms } }) a file's answer waits that long: the
-// browser test holds pelmark-rest.data back to see the game wait for it. With answers
+// browser test holds pelmark-play.data back to see the game wait for it. With answers
 // (serve(folder, port, { answers: { name: { status, type, body } } })) a file is answered so instead:
 // the browser tests' damaged or missing files, whatever the engine.
 'use strict';

@@ -51,12 +51,13 @@ async function timeToTitle(t, browser) {
         }
         requestAnimationFrame(look);
       }
-      // Then the first pass of play: the play scene on, with the rest of the files in, and a pass run.
+      // Then the first pass of play: the play scene on and a pass run (the scene's set-up waits for
+      // the files it opens, so no pass of it runs before they are in).
       function play() {
         const M = window.Module;
         const scenes = M.pelmarkScenes || [];
         const inPlay = scenes.length > 0 && scenes[scenes.length - 1].scene === 'CGameScene';
-        if (inPlay && M.pelmarkRest && M.pelmarkRest.arrived) {
+        if (inPlay) {
           if (seen.playFrom === undefined) seen.playFrom = M.pelmarkPasses;
           else if (M.pelmarkPasses > seen.playFrom) {
             seen.play = performance.now();
@@ -83,7 +84,7 @@ async function timeToTitle(t, browser) {
       const files = {};
       for (const e of performance.getEntriesByType('resource')) {
         const name = e.name.split('/').pop().split('?')[0];
-        if (/^pelmark(-rest)?\.(js|wasm|data)$/.test(name) && !files[name]) {
+        if (/^pelmark(-play|-rest)?\.(js|wasm|data)$/.test(name) && !files[name]) {
           files[name] = { doneMs: Math.round(e.responseEnd), wireKiB: Math.round(e.transferSize / 1024),
             fileKiB: Math.round(e.decodedBodySize / 1024) };
         }

@@ -23,13 +23,13 @@ const TRACE_RUN = {
   frames: 3900,
   ops: 'play_sound,stop_sound,change_scene,set_mouse,movie,draw_image,draw_text,release_all_images,release_all_sounds',
 };
-// The same run again with pelmark-rest.data (what the title does not need) held back by the server:
-// the first scene after the title waits for it with the page's progress bar shown, no pass runs
-// meanwhile, and the trace is still the Linux build's.
+// The same run again with pelmark-play.data (what play opens) held back by the server: the play
+// scene's set-up waits where it opens its first file, with the page's progress bar shown, no pass
+// runs meanwhile, and the trace is still the Linux build's.
 const REST_HELD_MS = 4000;
 async function traceMatchesLinux(t, browser, url, workDir) {
   const name = 'the page\'s trace of a whole game is the Linux build\'s';
-  const heldName = 'with the rest of the files held back, the game waits for them and its trace is the Linux build\'s';
+  const heldName = 'with the play scene\'s files held back, the game waits for them and its trace is the Linux build\'s';
   if (!fs.existsSync(HEADLESS)) {
     await check(t, name, false, `${HEADLESS} is not built (scripts/test-web.sh builds it)`);
     return;
@@ -39,7 +39,7 @@ async function traceMatchesLinux(t, browser, url, workDir) {
   if (!linux) return;
   const page = path.join(workDir, 'browser.jsonl');
   await tracePageRun(t, browser, url, workDir, name, script, linux, page, false);
-  const held = await serve(BUILD, 0, { hold: { 'pelmark-rest.data': REST_HELD_MS } });
+  const held = await serve(BUILD, 0, { hold: { 'pelmark-play.data': REST_HELD_MS } });
   try {
     await tracePageRun(t, browser, held.url, workDir, heldName, script, linux, path.join(workDir, 'browser-held.jsonl'), true);
   } finally {
@@ -133,7 +133,7 @@ async function tracePageRun(t, browser, url, workDir, name, script, linux, page,
   }
 }
 
-test('the page\'s trace of a whole game is the Linux build\'s, also with the rest of the files held back', async (t) => {
+test('the page\'s trace of a whole game is the Linux build\'s, also with the play scene\'s files held back', async (t) => {
   // WebKitGTK 2.50's web process dies a few seconds into the run, its passes back to back (not so
   // with the game paced, as players have it: the phone test plays a whole game there).
   if (h.IN_WEBKIT && process.env.PELMARK_WEB_WEBKIT_TRACE !== '1') {

@@ -17,8 +17,8 @@ globalThis.Module = Module;
 const FROM_PAGE = {
   // file_sync.cpp: a file in the settings folder changed; the page copies the folder to IndexedDB.
   pelmarkSaveSoon: 'function',
-  // game_files.cpp: {arrived: whether pelmark-rest.data is in the game's files, showWaiting(): a
-  // scene waits for it}.
+  // game_files.cpp: {arrived: whether every later package is in the game's files, has(name): whether
+  // that file is, showWaiting(): the game waits for one}.
   pelmarkRest: 'object',
   // pacing.cpp: passes run back to back (the page's test run), no frame waited for.
   pelmarkUnpaced: 'boolean',

@@ -1,17 +1,21 @@
 // The rest of the game's files, fetched once the game has started.
 //
-// pelmark.data holds what the title needs; pelmark-rest.data (packaging/web/pack_rest.py) the other
-// pictures, sounds and movies. It comes while the title shows and goes into the game's files whole;
-// a scene due before that waits for it (src/platform/system/web/game_files.cpp asks `arrived` and
-// calls showWaiting), with the bar showing how far it has come.
+// pelmark.data holds what the title needs; then come pelmark-play.data, what the play scene opens
+// (packaging/web/play_files.txt), and pelmark-rest.data, the other pictures, sounds and movies
+// (packaging/web/pack_rest.py makes both). They come one after the other while the title shows,
+// each file going into the game's files as soon as its bytes are in; a file opened before it is in
+// is waited for (src/platform/ports/web/game_files.cpp asks `has` and calls showWaiting), with the
+// bar showing how far the package on its way has come.
 import { fs, provide } from './game.js';
 
-const REST = 'pelmark-rest.data';
+// In the order the game needs them: play first, then the result's and the sound room's.
+const PACKAGES = ['pelmark-play.data', 'pelmark-rest.data'];
 const statusBox = document.getElementById('status');
 const progress = document.getElementById('progress');
 
-// Also read by the browser tests: waited (a scene waited), arrivedMs, tries.
-const rest = { arrived: false, loaded: 0, total: 0, waited: false, waiting: false, tries: 0, arrivedMs: 0 };
+// Also read by the browser tests: waited (a scene waited), arrivedMs (every package in), tries, and
+// in: the time each package came, by name.
+const rest = { arrived: false, loaded: 0, total: 0, waited: false, waiting: false, tries: 0, arrivedMs: 0, in: {} };
 
 // After this many failed tries a waiting player is told what is going on.
 const TRIES_BEFORE_SAYING = 3;
@@ -31,6 +35,9 @@ function showRestProgress() {
   statusBox.firstChild.textContent = `Loading… ${Math.floor(part * 100)} %`;
 }
 
+// Whether the game file `name` ("pic/back.png") is in the game's files yet.
+rest.has = (name) => fs().analyzePath(`/${name}`).exists;
+
 rest.showWaiting = () => {
   rest.waited = true;
   if (rest.waiting) return;
@@ -38,42 +45,83 @@ rest.showWaiting = () => {
   showRestProgress();
 };
 
-// The package: a 4-byte little-endian length, that much JSON ([{name, start, size}]), the files.
-function unpack(bytes) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const headLength = view.getUint32(0, true);
-  const files = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + headLength)));
-  const from = 4 + headLength;
-  const FS = fs();
-  files.forEach((f) => {
-    const name = `/${f.name}`;
-    FS.mkdirTree(name.slice(0, name.lastIndexOf('/')));
-    FS.writeFile(name, bytes.subarray(from + f.start, from + f.start + f.size), { canOwn: true });
-  });
+// The package: a 4-byte little-endian length, that much JSON ([{name, start, size}]), then the files
+// in the index's order. Each is written into the game's files as soon as its last byte is in, so a
+// scene waiting for one file goes on before the whole package has come.
+class Unpacker {
+  constructor() {
+    this.parts = [];
+    this.have = 0;
+    this.headLength = -1;
+    this.files = null;
+    this.next = 0;
+  }
+
+  // The first n bytes of what has come, taken off it.
+  take(n) {
+    const out = new Uint8Array(n);
+    let at = 0;
+    while (at < n) {
+      const part = this.parts[0];
+      const k = Math.min(part.length, n - at);
+      out.set(part.subarray(0, k), at);
+      at += k;
+      if (k === part.length) this.parts.shift();
+      else this.parts[0] = part.subarray(k);
+    }
+    this.have -= n;
+    return out;
+  }
+
+  add(bytes) {
+    this.parts.push(bytes);
+    this.have += bytes.length;
+    for (;;) {
+      if (this.headLength < 0) {
+        if (this.have < 4) return;
+        const head = this.take(4);
+        this.headLength = new DataView(head.buffer).getUint32(0, true);
+      } else if (this.files === null) {
+        if (this.have < this.headLength) return;
+        this.files = JSON.parse(new TextDecoder().decode(this.take(this.headLength)));
+      } else if (this.next < this.files.length) {
+        const f = this.files[this.next];
+        if (this.have < f.size) return;
+        const name = `/${f.name}`;
+        const FS = fs();
+        FS.mkdirTree(name.slice(0, name.lastIndexOf('/')));
+        FS.writeFile(name, this.take(f.size), { canOwn: true });
+        this.next++;
+      } else {
+        return;
+      }
+    }
+  }
+
+  get whole() {
+    return this.files !== null && this.next === this.files.length;
+  }
 }
 
-async function download() {
-  const response = await fetch(REST);
-  if (!response.ok) throw new Error(`${REST}: ${response.status} ${response.statusText}`.trim());
+async function download(name) {
+  const response = await fetch(name);
+  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`.trim());
   rest.total = Number(response.headers.get('Content-Length')) || 0;
-  if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
-  const reader = response.body.getReader();
-  const parts = [];
   rest.loaded = 0;
-  for (;;) {
-    const part = await reader.read();
-    if (part.done) break;
-    parts.push(part.value);
-    rest.loaded += part.value.length;
-    showRestProgress();
+  const unpacker = new Unpacker();
+  if (!response.body || !response.body.getReader) {
+    unpacker.add(new Uint8Array(await response.arrayBuffer()));
+  } else {
+    const reader = response.body.getReader();
+    for (;;) {
+      const part = await reader.read();
+      if (part.done) break;
+      unpacker.add(part.value);
+      rest.loaded += part.value.length;
+      showRestProgress();
+    }
   }
-  const whole = new Uint8Array(rest.loaded);
-  let at = 0;
-  parts.forEach((p) => {
-    whole.set(p, at);
-    at += p.length;
-  });
-  return whole;
+  if (!unpacker.whole) throw new Error(`${name}: cut short`);
 }
 
 /** Gives the game the package's state (before it starts). */
@@ -81,26 +129,32 @@ export function provideRest() {
   provide('pelmarkRest', rest);
 }
 
-/** Fetches the package (asked again a little later while it fails); `arrived()` once it is in. */
+/** Fetches the packages in turn (each asked again a little later while it fails); `arrived()` once all are in. */
 export async function fetchRest(arrived) {
-  for (;;) {
-    rest.tries++;
-    try {
-      unpack(await download());
-      break;
-    } catch (err) {
-      // A phone's link comes and goes: asked again after a pause that grows with each try.
-      lastError = err.message || String(err);
-      console.warn(`pelmark: the game's files are not all here yet (${err}); trying again`);
-      showRestProgress();
-      await new Promise((resolve) => setTimeout(resolve, Math.min(10000, 1000 * rest.tries)));
+  for (const name of PACKAGES) {
+    rest.tries = 0;
+    lastError = '';
+    for (;;) {
+      rest.tries++;
+      try {
+        await download(name);
+        break;
+      } catch (err) {
+        // A phone's link comes and goes: asked again after a pause that grows with each try.
+        lastError = err.message || String(err);
+        console.warn(`pelmark: the game's files are not all here yet (${err}); trying again`);
+        showRestProgress();
+        await new Promise((resolve) => setTimeout(resolve, Math.min(10000, 1000 * rest.tries)));
+      }
+    }
+    rest.in[name] = performance.now();
+    if (rest.waiting) {
+      // What the game waited for may have come with this package; it asks again and says so if not.
+      rest.waiting = false;
+      statusBox.style.display = 'none';
     }
   }
   rest.arrived = true;
   rest.arrivedMs = performance.now();
-  if (rest.waiting) {
-    rest.waiting = false;
-    statusBox.style.display = 'none';
-  }
   arrived();
 }

@@ -234,6 +234,10 @@ bool Headless();
 // Full path of a game data file such as "pic/back.png": the working directory first, then the data
 // directories (or only --data DIR when given). Empty when the file exists nowhere.
 std::string ResolveDataPath(const char* file);
+// Waits, with no pass run meanwhile, until the game file `file` is there or will never come (the
+// page brings most files after the start): called where a picture, sound or movie is opened, so that
+// one asked for early is waited for and not found missing. Returns at once everywhere else.
+void WaitForGameFile(const char* file);
 // The data directories searched, in order ("" = the working directory).
 std::vector<std::string> DataDirectories();
 // The game file names ("sound/x.ogg") of every file in `folder` of any data directory whose name ends

@@ -54,6 +54,7 @@ std::map<std::string, std::weak_ptr<Sheet>>& SheetCache() {
 
 std::shared_ptr<Sheet> LoadSheet(const char* file) {
     if (detail::GetCanvas() == nullptr || file == nullptr) return nullptr;
+    detail::WaitForGameFile(file);
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return nullptr;
     auto& cache = SheetCache();
@@ -80,6 +81,7 @@ bool EndsWithGif(std::string_view file) {
 
 Handle LoadMovieImage(const char* file) {
     if (detail::GetCanvas() == nullptr) return kInvalidHandle;
+    detail::WaitForGameFile(file);
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return kInvalidHandle;
     std::unique_ptr<movie::GifMovie> m = detail::OpenMovie(path);

@@ -53,7 +53,10 @@ DataLayout ThisSystemLayout();
 // Whether every file of the game is there to be read. The browser's page starts the game with the
 // title's files and brings the rest after it; everywhere else they all are there from the start.
 bool AllGameFilesPresent();
-// While some are missing and a new scene is due: shows the player how far they have come and gives
+// Whether the game file `file` ("pic/back.png") is as it will stay: there, or missing for good
+// because no more files are coming. False only while the page may still bring it.
+bool GameFilePresent(const char* file);
+// While a file the game opens is still on its way: shows the player how far it has come and gives
 // the system a moment (the page: a progress bar over the game, and the browser its turn).
 void WaitForGameFiles();
 // How many of this user's game windows are open already, counting this one's place among them from

@@ -185,6 +185,7 @@ void SetSoundLoadMode(SoundLoadMode mode) {
 
 Handle LoadSound(const char* file, int buffers) {
     if (!file || !*file) return kInvalidHandle;
+    detail::WaitForGameFile(file);
     const std::string path = detail::ResolveDataPath(file);
     if (path.empty()) return kInvalidHandle;
     std::shared_ptr<audio::SoundData> data = State().loadMode == SoundLoadMode::Stream

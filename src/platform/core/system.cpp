@@ -41,7 +41,6 @@ struct SystemState {
     long presents = 0;
     int frame = 0;
     bool exitAfterFirstPresent = false;
-    bool sceneDue = false;  // NextPassBuildsScene was called: the next PumpMessages sees to the files
     bool readAhead = false;
 };
 
@@ -352,26 +351,27 @@ int PumpMessages() {
         }
         detail::RestartPacing();
     }
-    if (s.sceneDue) {
-        // The scene built in this pass may open any file: it waits, as the game does without the
-        // focus, until every one is there. No pass runs meanwhile, so nothing the game does changes.
-        s.sceneDue = false;
-        if (!detail::AllGameFilesPresent()) {
-            while (!detail::AllGameFilesPresent() && !s.closed) {
-                detail::WaitForGameFiles();
-                Poll();
-            }
-            detail::RestartPacing();
-        }
-    }
     if (s.closed) return 1;
     detail::InputSamplePass();
     return 0;
 }
 
-void NextPassBuildsScene() {
-    S().sceneDue = true;
+namespace detail {
+
+// A file still on its way is waited for where it is opened, as the game waits without the focus:
+// the pass that opens it stands still until it is there, so nothing the game does changes, only
+// when. Only the files a scene opens are waited for, not every file the page has yet to bring.
+void WaitForGameFile(const char* file) {
+    if (file == nullptr || GameFilePresent(file)) return;
+    SystemState& s = S();
+    while (!GameFilePresent(file) && !s.closed) {
+        WaitForGameFiles();
+        Poll();
+    }
+    RestartPacing();
 }
+
+}  // namespace detail
 
 int ClearScreen() {
     SystemState& s = S();

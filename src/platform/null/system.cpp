@@ -30,6 +30,10 @@ bool AllGameFilesPresent() {
     return true;
 }
 
+bool GameFilePresent(const char*) {
+    return true;
+}
+
 void WaitForGameFiles() {}
 
 // No place for them: the settings of whoever runs the tests stay as they are.

@@ -1,7 +1,7 @@
-// The page brings the game's files in two packages: the title's (pictures, music, sounds, fonts),
-// which the game starts with, and the rest, fetched while the title shows and written into the
-// game's files as one (packaging/web/page/rest.js, Module.pelmarkRest). A scene due before the rest has
-// come waits for it, and the page shows how far it has come.
+// The page brings the game's files in packages: the title's (pictures, music, sounds, fonts), which
+// the game starts with, then the play scene's and then the rest, fetched while the title shows and
+// each written into the game's files as one (packaging/web/page/rest.js, Module.pelmarkRest). A file
+// opened before its package has come is waited for, and the page shows how far it has come.
 #include <emscripten.h>
 
 #include "platform/core/port.h"
@@ -12,6 +12,12 @@ namespace {
 EM_JS(int, PelmarkRestArrived, (), {
     var rest = Module['pelmarkRest'];
     return (!rest || rest.arrived) ? 1 : 0;
+});
+
+// There, or never to come: every package is in and the file is still not among them.
+EM_JS(int, PelmarkFileHere, (const char* file), {
+    var rest = Module['pelmarkRest'];
+    return (!rest || rest.arrived || !rest.has || rest.has(UTF8ToString(file))) ? 1 : 0;
 });
 
 // The page shows its progress bar while the game waits (Module.pelmarkRest.waiting).
@@ -26,6 +32,10 @@ namespace platform::detail {
 
 bool AllGameFilesPresent() {
     return PelmarkRestArrived() != 0;
+}
+
+bool GameFilePresent(const char* file) {
+    return PelmarkFileHere(file) != 0;
 }
 
 void WaitForGameFiles() {

@@ -7,6 +7,10 @@ bool AllGameFilesPresent() {
     return true;
 }
 
+bool GameFilePresent(const char*) {
+    return true;
+}
+
 void WaitForGameFiles() {}
 
 }  // namespace platform::detail
