@@ -312,6 +312,10 @@ Session::~Session() {
     worker_.join();
 }
 
+std::string Session::NoAnswerInTime() const {
+    return "no answer from " + place_.address + " within 3 s: this session cannot go on the board";
+}
+
 std::optional<unsigned> Session::Seed() {
     std::unique_lock lock(mutex_);
     changed_.wait_until(lock, began_ + kSeedWait, [this] { return seedState_ != SeedState::Asking; });
@@ -319,7 +323,7 @@ std::optional<unsigned> Session::Seed() {
     if (seedState_ == SeedState::Asking) {
         seedState_ = SeedState::TooLate;
         lock.unlock();
-        Say("no answer from " + place_.address + " within 3 s: this session cannot go on the board");
+        Say(NoAnswerInTime());
     }
     return std::nullopt;
 }
@@ -377,6 +381,10 @@ void Session::TakeChallenge() {
         Say("playing for " + place_.address + "/ as " + place_.name + " (seed " + std::to_string(*seed) +
             ")");
         RememberChallenge(place_, *seed, expires, token);
+    } else if (Clock::now() >= began_ + kSeedWait) {
+        // The calls ran out of the time the first pass waits (a slow start may get here before the
+        // first pass asks): said as the first pass says it.
+        Say(NoAnswerInTime());
     } else {
         Say(why + ": this session cannot go on the board");
     }

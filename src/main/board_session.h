@@ -56,6 +56,7 @@ class Session {
   private:
     void Work();
     void TakeChallenge();
+    std::string NoAnswerInTime() const;
     void SendOutbox();
     void Deliver(const std::string& outboxFile, const Entry& entry, bool earlier);
     void Watch();
