@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/core/port.h"
+#include "platform/core/whole_file.h"
 #include "platform/harness/bounded_file.h"
 #include "platform/harness/file_names.h"
 
@@ -121,38 +122,9 @@ SettingsParse LoadSettings(const std::string& path) {
 }
 
 bool SaveSettings(const std::string& path, const Settings& settings, std::string* error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path folder = FilePath(path).parent_path();
-    if (!folder.empty()) fs::create_directories(folder, ec);
-    if (ec) {
-        *error = "cannot create " + Utf8Path(folder) + ": " + ec.message();
-        return false;
-    }
     // A settings file kept elsewhere through a link stays a link: its target is written instead.
-    const std::string target = FollowLinks(path);
-    // A temporary file of this writer's own (two games closing at once each have theirs), beside
-    // the target so the rename stays on one disk.
-    std::string temp;
-    std::string why;
-    std::FILE* f = CreateTemporaryBeside(target, &temp, &why);
-    if (f == nullptr) {
-        *error = "cannot write beside " + target + ": " + why;
-        return false;
-    }
-    const std::string text = FormatSettings(settings);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    ok = ok && SyncToDisk(f);  // the new contents are on disk before the name points at them
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        fs::rename(FilePath(temp), FilePath(target), ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        *error = "cannot write " + target;
-        std::remove(temp.c_str());
-    }
-    return ok;
+    return MakeFolderFor(path, error) &&
+           WriteWholeFile(FollowLinks(path), FormatSettings(settings), false, error);
 }
 
 }  // namespace platform::detail

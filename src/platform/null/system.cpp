@@ -50,6 +50,11 @@ bool SyncToDisk(std::FILE* file) {
     return std::fflush(file) == 0;
 }
 
+// No folder for the player's files, so nothing of theirs to keep private.
+bool KeepToOwner(std::FILE*) {
+    return true;
+}
+
 // ---- the trace's numbers (core/port.h) ----
 
 std::string_view DoubleText(double value, char* buf, std::size_t size) {
