@@ -53,17 +53,36 @@ struct RendererNeeds {
     int glMinor = 0;
 };
 
-RendererNeeds FirstRendererNeeds() {
-    const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    std::string name;
+// The first render driver named `hint` (any case), else the first that passes `fallback`.
+std::string FirstRenderDriver(const char* hint, bool (*fallback)(const SDL_RendererInfo&)) {
     SDL_RendererInfo info;
-    for (int pass = hint != nullptr && *hint != 0 ? 0 : 1; pass < 2 && name.empty(); ++pass) {
-        for (int i = 0; i < SDL_GetNumRenderDrivers() && name.empty(); ++i) {
+    for (int pass = hint != nullptr && *hint != 0 ? 0 : 1; pass < 2; ++pass) {
+        for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
             if (SDL_GetRenderDriverInfo(i, &info) != 0 || info.name == nullptr) continue;
-            if (pass == 0 ? SDL_strcasecmp(hint, info.name) == 0
-                          : (info.flags & SDL_RENDERER_ACCELERATED) != 0)
-                name = info.name;
+            if (pass == 0 ? SDL_strcasecmp(hint, info.name) == 0 : fallback(info)) return info.name;
         }
+    }
+    return "";
+}
+
+RendererNeeds FirstRendererNeeds() {
+    std::string name = FirstRenderDriver(
+        SDL_GetHint(SDL_HINT_RENDER_DRIVER),
+        [](const SDL_RendererInfo& info) { return (info.flags & SDL_RENDERER_ACCELERATED) != 0; });
+    // The software renderer draws into the window's surface, which SDL makes a texture of another
+    // renderer unless told not to (or on Windows, where the surface is GDI's): that renderer is the
+    // one the window must suit.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const char* surface = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    const bool surfaceInSoftware =
+        surface != nullptr && (SDL_strcmp(surface, "0") == 0 || SDL_strcasecmp(surface, "false") == 0 ||
+                               SDL_strcasecmp(surface, "software") == 0);
+    if (name == "software" && !surfaceInSoftware && video != nullptr && SDL_strcmp(video, "windows") != 0) {
+        const bool named =
+            surface != nullptr && SDL_strcmp(surface, "1") != 0 && SDL_strcasecmp(surface, "true") != 0;
+        name = FirstRenderDriver(named ? surface : nullptr, [](const SDL_RendererInfo& info) {
+            return SDL_strcmp(info.name, "software") != 0;
+        });
     }
     RendererNeeds needs;
     if (name == "opengl") {
