@@ -40,6 +40,80 @@ bool RendererIsSoftwareGl(SDL_Renderer* renderer) {
            n.find("Software Rasterizer") != std::string::npos || n.find("swrast") != std::string::npos;
 }
 
+// The window as the renderer SDL will try first wants it. An OpenGL (or Metal) renderer given a window
+// made without that flag has SDL destroy the window and make another in its place: whatever was sent
+// to the first one meanwhile (a close request from a script, a test or a taskbar, found by its name)
+// would go to a window that no longer exists. Made right from the start, the window stays the one it
+// was. The renderer is the one the hint names, else the first that draws with the GPU, as
+// SDL_CreateRenderer chooses.
+struct RendererNeeds {
+    Uint32 windowFlags = 0;
+    int glProfile = -1;  // the OpenGL ES renderers' context, set before the window is made; -1: as is
+    int glMajor = 0;
+    int glMinor = 0;
+};
+
+// The first render driver named `hint` (any case), else the first that passes `fallback`.
+std::string FirstRenderDriver(const char* hint, bool (*fallback)(const SDL_RendererInfo&)) {
+    SDL_RendererInfo info;
+    for (int pass = hint != nullptr && *hint != 0 ? 0 : 1; pass < 2; ++pass) {
+        for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+            if (SDL_GetRenderDriverInfo(i, &info) != 0 || info.name == nullptr) continue;
+            if (pass == 0 ? SDL_strcasecmp(hint, info.name) == 0 : fallback(info)) return info.name;
+        }
+    }
+    return "";
+}
+
+RendererNeeds FirstRendererNeeds() {
+    std::string name = FirstRenderDriver(
+        SDL_GetHint(SDL_HINT_RENDER_DRIVER),
+        [](const SDL_RendererInfo& info) { return (info.flags & SDL_RENDERER_ACCELERATED) != 0; });
+    // The software renderer draws into the window's surface, which SDL makes a texture of another
+    // renderer unless told not to (or on Windows, where the surface is GDI's): that renderer is the
+    // one the window must suit.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const char* surface = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    const bool surfaceInSoftware =
+        surface != nullptr && (SDL_strcmp(surface, "0") == 0 || SDL_strcasecmp(surface, "false") == 0 ||
+                               SDL_strcasecmp(surface, "software") == 0);
+    if (name == "software" && !surfaceInSoftware && video != nullptr && SDL_strcmp(video, "windows") != 0) {
+        const bool named =
+            surface != nullptr && SDL_strcmp(surface, "1") != 0 && SDL_strcasecmp(surface, "true") != 0;
+        name = FirstRenderDriver(named ? surface : nullptr, [](const SDL_RendererInfo& info) {
+            return SDL_strcmp(info.name, "software") != 0;
+        });
+    }
+    RendererNeeds needs;
+    if (name == "opengl") {
+        needs.windowFlags = SDL_WINDOW_OPENGL;
+    } else if (name == "opengles2") {
+        needs = {SDL_WINDOW_OPENGL, SDL_GL_CONTEXT_PROFILE_ES, 2, 0};
+    } else if (name == "opengles") {
+        needs = {SDL_WINDOW_OPENGL, SDL_GL_CONTEXT_PROFILE_ES, 1, 1};
+    } else if (name == "metal") {
+        needs.windowFlags = SDL_WINDOW_METAL;
+    }
+    return needs;
+}
+
+SDL_Window* CreateWindowForRenderer(const char* caption, int x, int y, int w, int h, Uint32 flags) {
+    const RendererNeeds needs = FirstRendererNeeds();
+    if (needs.windowFlags != 0) {
+        if (needs.glProfile >= 0) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, needs.glProfile);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, needs.glMajor);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, needs.glMinor);
+        }
+        if (SDL_Window* window = SDL_CreateWindow(caption, x, y, w, h, flags | needs.windowFlags))
+            return window;
+        // No OpenGL to load (or no Metal): that renderer fails in any case, and the next one takes
+        // the window as it is.
+        if (needs.glProfile >= 0) SDL_GL_ResetAttributes();
+    }
+    return SDL_CreateWindow(caption, x, y, w, h, flags);
+}
+
 bool IsFullscreenOnDesktop(SDL_Window* window) {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
@@ -73,7 +147,10 @@ std::string OpenWindow(const WindowSettings& settings, bool headless) {
             y = usable.y + std::max(0, std::min((usable.h - windowH) / 2 + step, usable.h - windowH));
         }
     }
-    w.window = SDL_CreateWindow(settings.caption.c_str(), x, y, windowW, windowH, flags);
+    // (Headless runs and the page draw without SDL's renderer: the window as it comes.)
+    w.window = headless || inPage
+                   ? SDL_CreateWindow(settings.caption.c_str(), x, y, windowW, windowH, flags)
+                   : CreateWindowForRenderer(settings.caption.c_str(), x, y, windowW, windowH, flags);
     if (w.window == nullptr) return std::string("cannot open the window (") + SDL_GetError() + ")";
     SDL_SetWindowMinimumSize(w.window, settings.screenW / 4, settings.screenH / 4);
     if (headless) return "";

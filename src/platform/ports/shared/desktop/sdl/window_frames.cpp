@@ -5,8 +5,8 @@
 
 namespace platform::detail {
 
-// Choosing how to draw may make SDL replace the window with another; the player (and any tool that
-// looks for the window) only sees the one that stays, shown once the renderer is there.
+// The window is shown once the renderer is there: the player never sees it black or half made.
+// (It is made as that renderer wants it, so SDL never replaces it: window.cpp.)
 Uint32 SystemWindowFlags() {
     return SDL_WINDOW_HIDDEN;
 }
