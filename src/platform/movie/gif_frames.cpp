@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/raster/pixel_order.h"
+
 namespace platform::movie {
 namespace {
 
@@ -270,7 +272,9 @@ void GifFrames::BuildPalette(const ColorMapObject* map) {
     const int count = map ? std::min(map->ColorCount, 256) : 0;
     for (int i = 0; i < count; ++i) {
         const GifColorType& c = map->Colors[i];
-        palette_[i] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+        palette_[i] = raster::InOrder(
+            0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue,
+            raster::kHeldOrder);
     }
     std::fill(palette_ + std::max(count, 0), palette_ + 256,
               0xFF000000u);  // an index the palette lacks: black

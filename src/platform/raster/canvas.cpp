@@ -46,32 +46,34 @@ bool ClipSource(const PixelView& src, IntRect& from) {
 
 }  // namespace
 
-Canvas::Canvas(int width, int height)
+Canvas::Canvas(int width, int height, PixelOrder held)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
+      held_(held),
       pixels_(static_cast<std::size_t>(width_) * height_, kOpaque) {}
 
 void Canvas::Clear(std::uint32_t colour) {
     clearDue_ = true;
-    inCanvasOrder_ = false;
-    clearColour_ = colour | kOpaque;
+    turned_ = false;
+    clearColour_ = InOrder(colour | kOpaque, held_);
 }
 
 void Canvas::Settle() const {
-    if (inCanvasOrder_) {
-        // Red and blue change places again: the turn is its own inverse on opaque pixels.
-        inCanvasOrder_ = false;
-        ToCanvasBytes(pixels_.data(), pixels_.data(), pixels_.size());
-    }
     if (!clearDue_) return;
     clearDue_ = false;
+    turned_ = false;
     std::fill(pixels_.begin(), pixels_.end(), clearColour_);
 }
 
-const std::uint32_t* Canvas::PixelsInCanvasOrder() const {
-    Settle();
+// Red and blue change places: the turn is its own inverse on opaque pixels.
+void Canvas::TurnOver() const {
     ToCanvasBytes(pixels_.data(), pixels_.data(), pixels_.size());
-    inCanvasOrder_ = true;
+    turned_ = !turned_;
+}
+
+const std::uint32_t* Canvas::PixelsIn(PixelOrder order) const {
+    Settle();
+    if ((order != held_) != turned_) TurnOver();
     return pixels_.data();
 }
 
@@ -91,10 +93,10 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
     const std::uint32_t mod256 = WidenAlpha(static_cast<std::uint32_t>(alpha));
     const bool copy = !blend || (src.opaque && alpha == 255);
     // A copy writes every pixel it covers: over the whole canvas, a clear still due (or the pixels'
-    // turn back from the canvas' byte order) is moot.
+    // turn back from a reader's order) is moot.
     if (copy && left == 0 && top == 0 && right == width_ && bottom == height_) {
         clearDue_ = false;
-        inCanvasOrder_ = false;
+        turned_ = false;
     }
     // Whole rows of a solid picture as wide as the canvas are one block of memory on both sides.
     if (copy && src.opaque && sx == 0 && right - left == width_ && src.stride == width_) {
@@ -230,6 +232,7 @@ void Canvas::FillRow(int y, int x0, int x1, std::uint32_t colour, int alpha) {
     x1 = std::min(x1, width_);
     if (x1 <= x0) return;
     std::uint32_t* out = Row(y);
+    colour = InOrder(colour, held_);
     if (alpha >= 255) {
         std::fill(out + x0, out + x1, colour | kOpaque);
         return;
