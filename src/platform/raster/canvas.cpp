@@ -58,11 +58,18 @@ void Canvas::Clear(std::uint32_t colour) {
     clearColour_ = InOrder(colour | kOpaque, held_);
 }
 
-void Canvas::Settle() const {
-    if (!clearDue_) return;
+void Canvas::DoClear() const {
     clearDue_ = false;
     turned_ = false;
     std::fill(pixels_.begin(), pixels_.end(), clearColour_);
+}
+
+void Canvas::Settle() const {
+    if (clearDue_) {
+        DoClear();
+    } else if (turned_) {
+        TurnOver();
+    }
 }
 
 // Red and blue change places: the turn is its own inverse on opaque pixels.
@@ -72,7 +79,7 @@ void Canvas::TurnOver() const {
 }
 
 const std::uint32_t* Canvas::PixelsIn(PixelOrder order) const {
-    Settle();
+    if (clearDue_) DoClear();
     if ((order != held_) != turned_) TurnOver();
     return pixels_.data();
 }
@@ -232,7 +239,6 @@ void Canvas::FillRow(int y, int x0, int x1, std::uint32_t colour, int alpha) {
     x1 = std::min(x1, width_);
     if (x1 <= x0) return;
     std::uint32_t* out = Row(y);
-    colour = InOrder(colour, held_);
     if (alpha >= 255) {
         std::fill(out + x0, out + x1, colour | kOpaque);
         return;
@@ -244,12 +250,14 @@ void Canvas::FillRect(IntRect rect, std::uint32_t colour, int alpha) {
     alpha = std::clamp(alpha, 0, 255);
     if (alpha == 0 || rect.w <= 0 || rect.h <= 0) return;
     const int top = std::max(rect.y, 0), bottom = std::min(rect.y + rect.h, height_);
+    colour = InOrder(colour, held_);
     for (int y = top; y < bottom; ++y) FillRow(y, rect.x, rect.x + rect.w, colour, alpha);
 }
 
 void Canvas::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, std::uint32_t colour, int alpha) {
     alpha = std::clamp(alpha, 0, 255);
     if (alpha == 0) return;
+    colour = InOrder(colour, held_);
     const double ax = x1, ay = y1, bx = x2, by = y2, qx = x3, qy = y3;
     const int top = std::max(std::min({y1, y2, y3}), 0);
     const int bottom = std::min(std::max({y1, y2, y3}), height_);
@@ -278,6 +286,7 @@ void Canvas::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, std::u
 void Canvas::DrawLine(int x1, int y1, int x2, int y2, std::uint32_t colour, int alpha) {
     alpha = std::clamp(alpha, 0, 255);
     if (alpha == 0) return;
+    colour = InOrder(colour, held_);
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? 1 : -1;
     int err = dx + dy;

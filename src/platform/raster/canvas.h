@@ -60,15 +60,17 @@ class Canvas {
     void DrawLine(int x1, int y1, int x2, int y2, std::uint32_t colour, int alpha);
 
   private:
+    // `colour` in the held order.
     void FillRow(int y, int x0, int x1, std::uint32_t colour, int alpha);
     // Every change goes through here, so a clear still due is done first, and pixels turned for a
     // reader are turned back.
     std::uint32_t* Row(int y) {
-        Settle();
-        if (turned_) TurnOver();
+        if (clearDue_ || turned_) Settle();
         return pixels_.data() + static_cast<std::size_t>(y) * width_;
     }
+    // The pixels as they are held: a clear still due done, pixels turned for a reader turned back.
     void Settle() const;
+    void DoClear() const;
     void TurnOver() const;
 
     int width_;
