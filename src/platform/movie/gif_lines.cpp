@@ -45,7 +45,19 @@ bool GifLines::Setup() {
 void GifLines::ClearTable() {
     std::fill(std::begin(prefix_), std::end(prefix_), kNoCode);
     // A code up to the clear code is its own first index; the others have none until defined.
-    for (int c = 0; c <= kMaxCode; ++c) first_[c] = static_cast<std::int16_t>(c <= clearCode_ ? c : -1);
+    for (int c = 0; c <= kMaxCode; ++c) {
+        first_[c] = static_cast<std::int16_t>(c <= clearCode_ ? c : -1);
+        length_[c] = static_cast<std::uint16_t>(c < clearCode_ ? 1 : 0);
+    }
+}
+
+// A code's string, known whole, written backwards from `last`.
+void GifLines::WriteString(unsigned code, std::uint8_t* last) const {
+    while (code > static_cast<unsigned>(clearCode_)) {
+        *last-- = suffix_[code];
+        code = prefix_[code];
+    }
+    *last = static_cast<std::uint8_t>(code);
 }
 
 bool GifLines::NextByte(std::uint8_t* byte) {
@@ -135,6 +147,19 @@ bool GifLines::Read(std::uint8_t* line, int n) {
         const int slot = runningCode_ - 2;  // the table entry this code defines
         if (code < clearCode_) {
             line[i++] = static_cast<std::uint8_t>(code);
+        } else if (first_[crnt] >= 0 && length_[crnt] < kMaxCode && i + length_[crnt] <= n) {
+            // A code in the table whose string fits in the row: written straight into place, last
+            // index first, as the walk below would have put it through the stack.
+            WriteString(crnt, line + i + length_[crnt] - 1);
+            i += length_[crnt];
+        } else if (code == slot && lastCode_ <= kMaxCode && first_[lastCode_] >= 0 &&
+                   length_[lastCode_] + 1 < kMaxCode && i + length_[lastCode_] + 1 <= n) {
+            // The code being defined, likewise: the last code's string and its first index.
+            const auto first = static_cast<std::uint8_t>(first_[lastCode_]);
+            suffix_[slot] = first;
+            line[i + length_[lastCode_]] = first;
+            WriteString(lastCode_, line + i + length_[lastCode_] - 1);
+            i += length_[lastCode_] + 1;
         } else {
             // The code's string, last index first, onto the stack; then off it into the row.
             unsigned prefix = crnt;
@@ -162,6 +187,7 @@ bool GifLines::Read(std::uint8_t* line, int n) {
             suffix_[slot] = static_cast<std::uint8_t>(code == slot ? FirstOf(lastCode_) : FirstOf(crnt));
             // Complete when the last code's chain is: it stays so until the next clear.
             first_[slot] = first_[lastCode_];
+            length_[slot] = static_cast<std::uint16_t>(first_[lastCode_] >= 0 ? length_[lastCode_] + 1 : 0);
         }
         lastCode_ = crnt;
     }

@@ -4,8 +4,8 @@
 // a time, with giflib's own rules to the letter (the code size growing to 12 bits and staying there
 // until a clear code, a clear at any point, the end code, and what a damaged stream gives or where
 // it fails), so that every file shows the same rows and fails at the same row as with giflib's
-// DGifGetLine, but without the calls a byte and the walks down each new code's chain that made it
-// the largest part of a movie's decoding in the page.
+// DGifGetLine, but without the calls a byte, the walks down each new code's chain, and the stack
+// every index went through, which made it the largest part of a movie's decoding in the page.
 #include <cstdint>
 
 struct GifFileType;
@@ -31,6 +31,7 @@ class GifLines {
     // The first index of `code`'s string as the table now stands (giflib's DGifGetPrefixChar).
     unsigned FirstOf(unsigned code) const;
     void ClearTable();
+    void WriteString(unsigned code, std::uint8_t* last) const;
 
     GifFileType* gif_ = nullptr;
     long long pixelsLeft_ = 0;
@@ -56,6 +57,7 @@ class GifLines {
     // Each code's first index once its chain is complete (it then stays so until the next clear);
     // -1 where it must be walked for.
     std::int16_t first_[kMaxCode + 1] = {};
+    std::uint16_t length_[kMaxCode + 1] = {};  // and its string's length, where first_ is known
 };
 
 }  // namespace platform::movie
