@@ -1,5 +1,6 @@
 // The shortcuts of drawing draw exactly what the general path draws: solid runs copied rather than
-// blended, a clear left undone under a picture that covers it, and the check that a picture is solid.
+// blended, a clear left undone under a picture that covers it, pixels held in the page's order, and
+// the check that a picture is solid.
 #include <algorithm>
 #include <random>
 #include <string>
@@ -11,6 +12,8 @@ namespace raster_test {
 namespace {
 
 using platform::raster::AllSolid;
+using platform::raster::PixelOrder;
+using platform::raster::SwapRedBlue;
 using platform::raster::ToCanvasBytes;
 
 // A picture from rows of letters: 'o' solid, '.' see-through, 'p' partly see-through (random alpha
@@ -40,6 +43,14 @@ Canvas Noise(int w, int h, std::mt19937& random) {
     Canvas canvas(w, h);
     canvas.Blit(Picture(w, h, pixels).View(), {0, 0, w, h}, 0, 0, 255, false);
     return canvas;
+}
+
+// The same picture with red and blue changed places: as the browser holds it.
+Picture Swapped(const Picture& p) {
+    std::vector<std::uint32_t> pixels(p.Pixels(),
+                                      p.Pixels() + static_cast<std::size_t>(p.Width()) * p.Height());
+    for (std::uint32_t& v : pixels) v = SwapRedBlue(v);
+    return Picture(p.Width(), p.Height(), std::move(pixels));
 }
 
 // Rows of every kind, of odd and even widths: solid throughout, margins, narrow and wide gaps,
@@ -118,8 +129,10 @@ TEST(RasterFastPath, RunsLeaveOutWideGapsAndCopyLongSolidStretches) {
     }
 }
 
-// A clear followed by each kind of drawing gives what painting the colour at once would have.
-TEST(RasterFastPath, AClearOrATurnToTheCanvasOrderLeftUndoneIsNeverSeen) {
+// A clear followed by each kind of drawing gives what painting the colour at once would have; each
+// kind of drawing on a canvas held in the page's order (its pictures too) reads back as it would
+// natively.
+TEST(RasterFastPath, AClearATurnOrThePageOrderLeftUndoneIsNeverSeen) {
     std::mt19937 random(5);
     constexpr int kW = 9, kH = 7;
     const Picture solid = Drawn(std::vector<std::string>(kH, std::string(kW, 'o')), random);
@@ -215,6 +228,27 @@ TEST(RasterFastPath, AClearOrATurnToTheCanvasOrderLeftUndoneIsNeverSeen) {
         c.draw(handed, solid, shapes, small);
         EXPECT_TRUE(SameCanvas(handed, plain));
         EXPECT_EQ(PixelsOf(handed), PixelsOf(plain));
+
+        // The page's order: the same start, the same drawing with its pictures in that order. It is
+        // read back in 0xAARRGGBB, hands the page the same bytes, and draws on after either read
+        // as if neither had happened.
+        const Picture start = Drawn(std::vector<std::string>(kH, std::string(kW, 'o')), random);
+        Canvas native(kW, kH, PixelOrder::Argb);
+        Canvas page(kW, kH, PixelOrder::Abgr);
+        native.Blit(start.View(), {0, 0, kW, kH}, 0, 0, 255, false);
+        page.Blit(Swapped(start).View(), {0, 0, kW, kH}, 0, 0, 255, false);
+        const Picture solidPage = Swapped(solid), shapesPage = Swapped(shapes), smallPage = Swapped(small);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "drawn" : "drawn again after both reads");
+            c.draw(native, solid, shapes, small);
+            c.draw(page, solidPage, shapesPage, smallPage);
+            const std::vector<std::uint32_t> shown = PixelsOf(native);
+            std::vector<std::uint32_t> bytes(shown.size());
+            ToCanvasBytes(bytes.data(), shown.data(), shown.size());
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), page.PixelsInCanvasOrder()));
+            // Read last in 0xAARRGGBB: the next round draws on pixels turned for that reader.
+            EXPECT_EQ(PixelsOf(page), shown);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Where the page's time goes in play: a game started in a phone-sized Chromium, then 5 s of
 // Chromium's sampling profiler as the machine runs it and 5 s with the CPU slowed 4x, each printed
-// as the functions' own time, largest first. Function names need a build linked with them:
+// as the functions' own time, largest first, under the pass's cost over the same 5 s (mean and 95th
+// percentile, the main thread's CPU time as a share of wall time) and the machine's load. Function names need a build linked with them:
 //   emcmake cmake -S . -B build-web-prof -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs
 //   cmake --build build-web-prof --target pelmark_web_app
 //   node tests/web/profile-play.js build-web-prof
@@ -8,6 +9,13 @@
 
 const puppeteer = require('puppeteer-core');
 const { serve } = require('./serve');
+const { measureRate, loadAvg } = require('./lib/helpers');
+async function metrics(cdp) {
+  const m = {};
+  for (const { name, value } of (await cdp.send('Performance.getMetrics')).metrics) m[name] = value;
+  return m;
+}
+
 (async () => {
   if (!process.argv[2]) {
     console.error('usage: node tests/web/profile-play.js BUILD_FOLDER');
@@ -31,12 +39,15 @@ const { serve } = require('./serve');
     // Into the game, past the countdown, with the drops falling.
     await p.waitForFunction((n) => Module.pelmarkPasses > n, { timeout: 30000 }, (await p.evaluate(() => Module.pelmarkPasses)) + 480);
     const cdp = await p.createCDPSession();
+    await cdp.send('Performance.enable');
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
     for (const rate of [1, 4]) {
       await cdp.send('Emulation.setCPUThrottlingRate', { rate });
       await cdp.send('Profiler.start');
-      await new Promise((r) => setTimeout(r, 5000));
+      const m0 = await metrics(cdp);
+      const rated = await measureRate(p, 5000);
+      const m1 = await metrics(cdp);
       const { profile } = await cdp.send('Profiler.stop');
       // Each sample's time goes to the function it was in (its own time), summed by name.
       const byNode = new Map();
@@ -49,7 +60,11 @@ const { serve } = require('./serve');
         const name = n.callFrame.functionName || '(anonymous)';
         own.set(name, (own.get(name) || 0) + t);
       }
-      console.log(`== CPU ${rate}x: ${(total / 1000).toFixed(0)} ms sampled over 5 s`);
+      const cpu = Math.round((m1.ThreadTime - m0.ThreadTime) / (m1.Timestamp - m0.Timestamp) * 100);
+      console.log(`== CPU ${rate}x: ${(total / 1000).toFixed(0)} ms sampled over 5 s; a pass ` +
+        `${rated.cost.meanMs.toFixed(2)} ms mean, ${rated.cost.p95Ms.toFixed(2)} ms 95th percentile ` +
+        `(worst ${rated.cost.worstMs.toFixed(2)}), ${rated.passes.toFixed(1)} passes/s; main thread CPU ` +
+        `${cpu}% of wall; load ${loadAvg()}`);
       for (const [name, t] of [...own.entries()].sort((x, y) => y[1] - x[1]).slice(0, 22)) {
         console.log(`${(t / total * 100).toFixed(1).padStart(5)}%  ${(t / 1000).toFixed(0).padStart(5)} ms  ${name}`);
       }

@@ -9,6 +9,9 @@
 #include <limits>
 #include <string>
 
+#include "platform/movie/gif_lines.h"
+#include "platform/raster/pixel_order.h"
+
 namespace platform::movie {
 namespace {
 
@@ -59,6 +62,8 @@ void DrawOver(std::uint32_t* dst, const GifPixelType* src, int n, GifPixelType s
 }
 
 }  // namespace
+
+GifFrames::GifFrames() = default;
 
 GifFrames::~GifFrames() {
     Close();
@@ -234,6 +239,8 @@ std::optional<GifFrames::Decoded> GifFrames::StartImage() {
     BuildPalette(desc.ColorMap ? desc.ColorMap : gif_->SColorMap);
 
     line_.resize(static_cast<std::size_t>(desc.Width));
+    if (!lines_) lines_ = std::make_unique<GifLines>();
+    lines_->Start(gif_, static_cast<long long>(desc.Width) * desc.Height);
     reading_ = Reading{true,        desc.Left, desc.Top,      desc.Width, desc.Height, desc.Interlace,
                        transparent, disposal,  gcb.DelayTime, clip,       disposed,    0};
     return std::nullopt;
@@ -243,7 +250,7 @@ std::optional<GifFrames::Decoded> GifFrames::ReadRows(int rows, const std::atomi
     Reading& r = reading_;
     const PictureRect& clip = r.clip;
     for (int n = 0; n < rows && r.row < r.height; ++n, ++r.row) {
-        if (cancel.load(std::memory_order_relaxed) || DGifGetLine(gif_, line_.data(), r.width) == GIF_ERROR) {
+        if (cancel.load(std::memory_order_relaxed) || !lines_->Read(line_.data(), r.width)) {
             stale_ = {0, 0, width_, height_};
             return Fail();
         }
@@ -270,7 +277,9 @@ void GifFrames::BuildPalette(const ColorMapObject* map) {
     const int count = map ? std::min(map->ColorCount, 256) : 0;
     for (int i = 0; i < count; ++i) {
         const GifColorType& c = map->Colors[i];
-        palette_[i] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+        palette_[i] = raster::InOrder(
+            0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue,
+            raster::kHeldOrder);
     }
     std::fill(palette_ + std::max(count, 0), palette_ + 256,
               0xFF000000u);  // an index the palette lacks: black

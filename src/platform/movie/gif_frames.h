@@ -1,9 +1,10 @@
 #pragma once
-// A GIF read one frame at a time with giflib and composed into two pictures: the one on show and the
-// next one. Decoding the next frame writes only the next picture (so it may run on another thread
-// while the one on show is read); Swap() then puts it on show. Free of SDL.
+// A GIF read one frame at a time (its records by giflib, its pixels by GifLines) and composed into two
+// pictures: the one on show and the next one. Decoding the next frame writes only the next picture (so it may
+// run on another thread while the one on show is read); Swap() then puts it on show. Free of SDL.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ struct GifFileType;
 struct ColorMapObject;
 
 namespace platform::movie {
+
+class GifLines;
 
 struct PictureRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -26,7 +29,7 @@ class GifFrames {
         PictureRect changed{};  // where the new picture may differ from the one on show
     };
 
-    GifFrames() = default;
+    GifFrames();
     GifFrames(const GifFrames&) = delete;
     GifFrames& operator=(const GifFrames&) = delete;
     ~GifFrames();
@@ -81,6 +84,7 @@ class GifFrames {
     std::string trouble_;
     int picture_ = 0;  // pictures read whole since the file was opened
     GifFileType* gif_ = nullptr;
+    std::unique_ptr<GifLines> lines_;  // the image being read
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> shown_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/raster/pixel_order.h"
 
 namespace platform::detail {
 namespace {
@@ -46,9 +47,10 @@ raster::Picture DecodeBmp(const unsigned char* bytes, std::size_t size, const Pi
             bytes + offset + rowBytes * static_cast<std::size_t>(topDown ? y : height - 1 - y);
         for (int x = 0; x < width; ++x) {
             const unsigned char* p = row + static_cast<std::size_t>(x) * 3;
-            pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u |
-                                                              static_cast<std::uint32_t>(p[2]) << 16 |
-                                                              static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                raster::InOrder(0xFF000000u | static_cast<std::uint32_t>(p[2]) << 16 |
+                                    static_cast<std::uint32_t>(p[1]) << 8 | p[0],
+                                raster::kHeldOrder);
         }
     }
     return raster::Picture(width, height, std::move(pixels));

@@ -46,32 +46,41 @@ bool ClipSource(const PixelView& src, IntRect& from) {
 
 }  // namespace
 
-Canvas::Canvas(int width, int height)
+Canvas::Canvas(int width, int height, PixelOrder held)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
+      held_(held),
       pixels_(static_cast<std::size_t>(width_) * height_, kOpaque) {}
 
 void Canvas::Clear(std::uint32_t colour) {
     clearDue_ = true;
-    inCanvasOrder_ = false;
-    clearColour_ = colour | kOpaque;
+    turned_ = false;
+    clearColour_ = InOrder(colour | kOpaque, held_);
 }
 
-void Canvas::Settle() const {
-    if (inCanvasOrder_) {
-        // Red and blue change places again: the turn is its own inverse on opaque pixels.
-        inCanvasOrder_ = false;
-        ToCanvasBytes(pixels_.data(), pixels_.data(), pixels_.size());
-    }
-    if (!clearDue_) return;
+void Canvas::DoClear() const {
     clearDue_ = false;
+    turned_ = false;
     std::fill(pixels_.begin(), pixels_.end(), clearColour_);
 }
 
-const std::uint32_t* Canvas::PixelsInCanvasOrder() const {
-    Settle();
+void Canvas::Settle() const {
+    if (clearDue_) {
+        DoClear();
+    } else if (turned_) {
+        TurnOver();
+    }
+}
+
+// Red and blue change places: the turn is its own inverse on opaque pixels.
+void Canvas::TurnOver() const {
     ToCanvasBytes(pixels_.data(), pixels_.data(), pixels_.size());
-    inCanvasOrder_ = true;
+    turned_ = !turned_;
+}
+
+const std::uint32_t* Canvas::PixelsIn(PixelOrder order) const {
+    if (clearDue_) DoClear();
+    if ((order != held_) != turned_) TurnOver();
     return pixels_.data();
 }
 
@@ -91,10 +100,10 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
     const std::uint32_t mod256 = WidenAlpha(static_cast<std::uint32_t>(alpha));
     const bool copy = !blend || (src.opaque && alpha == 255);
     // A copy writes every pixel it covers: over the whole canvas, a clear still due (or the pixels'
-    // turn back from the canvas' byte order) is moot.
+    // turn back from a reader's order) is moot.
     if (copy && left == 0 && top == 0 && right == width_ && bottom == height_) {
         clearDue_ = false;
-        inCanvasOrder_ = false;
+        turned_ = false;
     }
     // Whole rows of a solid picture as wide as the canvas are one block of memory on both sides.
     if (copy && src.opaque && sx == 0 && right - left == width_ && src.stride == width_) {
@@ -241,12 +250,14 @@ void Canvas::FillRect(IntRect rect, std::uint32_t colour, int alpha) {
     alpha = std::clamp(alpha, 0, 255);
     if (alpha == 0 || rect.w <= 0 || rect.h <= 0) return;
     const int top = std::max(rect.y, 0), bottom = std::min(rect.y + rect.h, height_);
+    colour = InOrder(colour, held_);
     for (int y = top; y < bottom; ++y) FillRow(y, rect.x, rect.x + rect.w, colour, alpha);
 }
 
 void Canvas::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, std::uint32_t colour, int alpha) {
     alpha = std::clamp(alpha, 0, 255);
     if (alpha == 0) return;
+    colour = InOrder(colour, held_);
     const double ax = x1, ay = y1, bx = x2, by = y2, qx = x3, qy = y3;
     const int top = std::max(std::min({y1, y2, y3}), 0);
     const int bottom = std::min(std::max({y1, y2, y3}), height_);
@@ -275,6 +286,7 @@ void Canvas::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, std::u
 void Canvas::DrawLine(int x1, int y1, int x2, int y2, std::uint32_t colour, int alpha) {
     alpha = std::clamp(alpha, 0, 255);
     if (alpha == 0) return;
+    colour = InOrder(colour, held_);
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? 1 : -1;
     int err = dx + dy;

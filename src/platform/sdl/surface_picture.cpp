@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/raster/pixel_order.h"
+
 namespace platform::detail {
 
 raster::Picture PictureFromSurface(SDL_Surface* surface) {
@@ -17,9 +19,13 @@ raster::Picture PictureFromSurface(SDL_Surface* surface) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
-        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * argb->w,
-                    static_cast<const Uint8*>(argb->pixels) + static_cast<std::size_t>(y) * argb->pitch,
+        std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * argb->w;
+        std::memcpy(row, static_cast<const Uint8*>(argb->pixels) + static_cast<std::size_t>(y) * argb->pitch,
                     static_cast<std::size_t>(argb->w) * 4);
+        // Into the order the game draws in.
+        if constexpr (raster::kHeldOrder != raster::PixelOrder::Argb) {
+            for (int x = 0; x < argb->w; ++x) row[x] = raster::InOrder(row[x], raster::kHeldOrder);
+        }
     }
     SDL_UnlockSurface(argb);
     raster::Picture picture(argb->w, argb->h, std::move(pixels));

@@ -5,10 +5,15 @@
 #include <string>
 
 #include "platform/core/backend.h"
+#include "platform/raster/pixel_order.h"
 #include "platform/sdl/sdl_parts.h"
 
 namespace platform::detail {
 namespace {
+
+// The back buffer's texture takes the frame in the order the game draws in.
+constexpr Uint32 kFrameFormat =
+    raster::kHeldOrder == raster::PixelOrder::Argb ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888;
 
 struct WindowState {
     bool headless = false;
@@ -169,7 +174,7 @@ std::string OpenWindow(const WindowSettings& settings, bool headless) {
     }
     if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (w.renderer == nullptr) return std::string("cannot draw in the window (") + SDL_GetError() + ")";
-    w.screenTexture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    w.screenTexture = SDL_CreateTexture(w.renderer, kFrameFormat, SDL_TEXTUREACCESS_STREAMING,
                                         settings.screenW, settings.screenH);
     if (w.screenTexture == nullptr) {
         return std::string("cannot create the back buffer (") + SDL_GetError() + ")";
@@ -200,7 +205,7 @@ void ShowFrame(const raster::Canvas& frame) {
         return;
     }
     if (w.renderer == nullptr) return;
-    SDL_UpdateTexture(w.screenTexture, nullptr, frame.Pixels(), frame.Width() * 4);
+    SDL_UpdateTexture(w.screenTexture, nullptr, frame.PixelsIn(raster::kHeldOrder), frame.Width() * 4);
     SDL_SetRenderDrawBlendMode(w.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
