@@ -122,7 +122,10 @@ Image* UsedImage(Handle handle) {
     if (image == nullptr || !image->moviePending) return image;
     image->moviePending = false;
     OpenMovieInto(*image, file.c_str());
-    return image;
+    if (image->movie) return image;
+    // Unreadable when it came: as a movie that cannot be opened at its loading, no image at all.
+    Images().Remove(handle);
+    return nullptr;
 }
 
 }  // namespace detail
