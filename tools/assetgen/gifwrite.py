@@ -57,6 +57,15 @@ def lzw(first, second, min_size=8):
     prev = -1  # the code just written, still waiting for the first pixel of the next string
     i = 0
     while i < n:
+        # The decoder may be sent the code it is about to learn (the string just written and its own
+        # first pixel): a run of one colour then takes ever longer codes.
+        tentative = None
+        if prev >= 0 and next_code < MAX_CODES:
+            key = (prev << 12) | head[prev]
+            if key not in table:
+                table[key] = next_code
+                head[next_code] = head[prev]
+                tentative = key
         # Every code whose string matches the pixels from i on, as far as any match goes.
         a, b = first[i], second[i]
         alive = [a] if b < 0 or b == a else [a, b]
@@ -77,12 +86,13 @@ def lzw(first, second, min_size=8):
             alive = grown
             j += 1
         code = alive[0]
-        if prev >= 0:
+        if prev >= 0 and next_code < MAX_CODES:
             # The decoder learns prev + the first pixel of this string once it reads this code.
-            if next_code < MAX_CODES:
-                table[(prev << 12) | head[code]] = next_code
-                head[next_code] = head[prev]
-                next_code += 1
+            if tentative is not None and head[code] != head[prev]:
+                del table[tentative]
+            table[(prev << 12) | head[code]] = next_code
+            head[next_code] = head[prev]
+            next_code += 1
         bits.put(code, width)
         if next_code >= MAX_CODES:
             bits.put(clear, width)
