@@ -1,8 +1,11 @@
 // Images on the real renderer: tile order, shared decoding, the -1 and released-handle rules,
 // blending and primitives.
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/null/game_files.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -14,7 +17,7 @@ constexpr std::array<std::uint32_t, 6> kTileColours = {0xFF0000, 0x00FF00, 0x000
                                                        0xFFFF00, 0x00FFFF, 0xFF00FF};
 
 class Images : public HeadlessPlatform {
-protected:
+  protected:
     void PrepareData() override {
         std::vector<std::uint32_t> pixels(12 * 8);
         for (int y = 0; y < 8; ++y) {
@@ -47,11 +50,11 @@ TEST_F(Images, CutsThatDoNotFitFailWithEveryHandleMinusOne) {
         int count, columns, rows, w, h;
     };
     const Cut cuts[] = {
-        {"pic/tiles.bmp", 7, 3, 2, 4, 4},   // more tiles than the grid holds
-        {"pic/tiles.bmp", 4, 4, 1, 4, 4},   // grid wider than the picture
-        {"pic/tiles.bmp", 3, 1, 3, 4, 4},   // grid taller than the picture
-        {"pic/tiles.bmp", 2, 2, 1, 0, 4},   // empty tiles
-        {"pic/missing.bmp", 2, 2, 1, 4, 4}, // no such file
+        {"pic/tiles.bmp", 7, 3, 2, 4, 4},    // more tiles than the grid holds
+        {"pic/tiles.bmp", 4, 4, 1, 4, 4},    // grid wider than the picture
+        {"pic/tiles.bmp", 3, 1, 3, 4, 4},    // grid taller than the picture
+        {"pic/tiles.bmp", 2, 2, 1, 0, 4},    // empty tiles
+        {"pic/missing.bmp", 2, 2, 1, 4, 4},  // no such file
     };
     for (const Cut& c : cuts) {
         std::vector<platform::Handle> out(static_cast<std::size_t>(c.count), 12345);
@@ -138,8 +141,8 @@ TEST_F(Images, BlendFactorIsClampedToTheByteRange) {
 
 TEST_F(Images, BoxCoversTheSameAreaWhicheverCornersComeFirst) {
     const platform::Colour red = platform::MakeColour(255, 0, 0);
-    const std::array<std::array<int, 4>, 4> orders = {{{20, 30, 40, 50}, {40, 50, 20, 30}, {40, 30, 20, 50},
-                                                        {20, 50, 40, 30}}};
+    const std::array<std::array<int, 4>, 4> orders = {
+        {{20, 30, 40, 50}, {40, 50, 20, 30}, {40, 30, 20, 50}, {20, 50, 40, 30}}};
     for (const auto& o : orders) {
         platform::ClearScreen();
         platform::DrawBox(o[0], o[1], o[2], o[3], red, true);
@@ -172,7 +175,7 @@ TEST_F(Images, ColoursAreClampedComponents) {
 namespace {
 
 class MovieImages : public HeadlessPlatform {
-protected:
+  protected:
     void PrepareData() override {
         std::filesystem::copy_file(std::filesystem::path(PELMARK_TEST_ASSETS) / "pic" / "movie1.gif",
                                    dataDir / "pic" / "movie1.gif");
@@ -197,6 +200,86 @@ TEST_F(MovieImages, AGifLoadsAsAMovieImageThatPlaysPausesAndIsReleasedWithTheIma
     platform::ReleaseAllImages();
     EXPECT_EQ(platform::MovieStatus(movie), -1);
     EXPECT_EQ(platform::PlayMovie(movie), -1);
+}
+
+// The page brings some of the game's files after it has begun. A movie whose file is still on its
+// way loads without waiting; it is opened, and only then waited for, where it is first played, drawn
+// or measured. A file that comes damaged leaves no image, as one that is damaged at its loading.
+class MovieOnItsWay : public HeadlessPlatform {
+  protected:
+    void TearDown() override {
+        platform::null::SetGameFiles({}, {});
+        HeadlessPlatform::TearDown();
+    }
+    // Load pic/movie1.gif while it is on its way; on the third wait for it, `arrive` puts it there.
+    platform::Handle LoadWhileOnItsWay(const std::function<void()>& arrive) {
+        here = false;
+        waits = 0;
+        platform::null::SetGameFiles(
+            [this](const char* file) { return here || std::string(file) != "pic/movie1.gif"; },
+            [this, arrive] {
+                if (++waits == 3) {
+                    arrive();
+                    here = true;
+                }
+            });
+        return platform::LoadImage("pic/movie1.gif");
+    }
+    void Arrive() const {
+        std::filesystem::copy_file(std::filesystem::path(PELMARK_TEST_ASSETS) / "pic" / "movie1.gif",
+                                   dataDir / "pic" / "movie1.gif",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    bool here = false;
+    int waits = 0;
+};
+
+TEST_F(MovieOnItsWay, IsOpenedAndWaitedForWhereItIsFirstUsed) {
+    const struct {
+        const char* use;
+        std::function<void(platform::Handle)> first;
+    } cases[] = {
+        {"played", [](platform::Handle h) { EXPECT_EQ(platform::PlayMovie(h), 0); }},
+        {"paused", [](platform::Handle h) { EXPECT_EQ(platform::PauseMovie(h), 0); }},
+        {"asked its status", [](platform::Handle h) { EXPECT_EQ(platform::MovieStatus(h), 0); }},
+        {"drawn", [](platform::Handle h) { platform::DrawImage(0, 0, h, false); }},
+        {"drawn at its centre",
+         [](platform::Handle h) { platform::DrawImageCentred(240, 320, 1.0, 0.0, h, false, false); }},
+        {"measured",
+         [](platform::Handle h) {
+             int w = 0, hh = 0;
+             EXPECT_EQ(platform::GetImageSize(h, &w, &hh), 0);
+             EXPECT_EQ(w, 480);
+             EXPECT_EQ(hh, 640);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use);
+        const platform::Handle movie = LoadWhileOnItsWay([this] { Arrive(); });
+        ASSERT_GT(movie, 0) << "a movie on its way loads";
+        EXPECT_EQ(waits, 0) << "loading it waits for nothing";
+        c.first(movie);
+        EXPECT_EQ(waits, 3) << "its first use waited until it came";
+        EXPECT_EQ(platform::PlayMovie(movie), 0);
+        EXPECT_EQ(platform::MovieStatus(movie), 1);
+        EXPECT_EQ(waits, 3) << "opened once";
+        platform::ReleaseAllImages();
+        std::filesystem::remove(dataDir / "pic" / "movie1.gif");
+    }
+}
+
+TEST_F(MovieOnItsWay, ThatComesDamagedIsNoImage) {
+    const platform::Handle movie = LoadWhileOnItsWay([this] {
+        std::ofstream(dataDir / "pic" / "movie1.gif", std::ios::binary) << "GIF89a but nothing more";
+    });
+    ASSERT_GT(movie, 0);
+    EXPECT_EQ(platform::PlayMovie(movie), -1);
+    EXPECT_EQ(waits, 3);
+    int w = 7, h = 7;
+    EXPECT_EQ(platform::GetImageSize(movie, &w, &h), -1);
+    EXPECT_EQ(platform::MovieStatus(movie), -1);
+    platform::DrawImage(0, 0, movie, false);
+    EXPECT_EQ(waits, 3) << "not waited for again";
 }
 
 }  // namespace

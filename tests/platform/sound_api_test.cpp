@@ -5,14 +5,18 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "audio/audio_test_util.h"
 #include "platform/audio/vorbis_decoder.h"
 #include "platform/core/core_parts.h"
-#include "platform/sound.h"
 #include "platform/core/sound_ahead.h"
+#include "platform/null/game_files.h"
+#include "platform/sound.h"
 
 using namespace platform;
 
@@ -86,6 +90,65 @@ TEST_F(SoundApi, StatusIsPlayingForTheSoundsDurationInPresentedFrames) {
         EXPECT_EQ(SoundStatus(h), 0);
         EXPECT_EQ(ReleaseSound(h), 0);
     }
+}
+
+// The page brings some of the game's files after it has begun. A sound whose file is still on its
+// way loads without waiting; it is opened, in the way asked for at its loading, and only then waited
+// for, where it is first used. A file that comes damaged leaves no sound, as one damaged at its loading.
+TEST_F(SoundApi, ASoundOnItsWayIsOpenedAndWaitedForWhereItIsFirstUsed) {
+    ASSERT_TRUE(audiotest::WriteOgg("sound/tone_copy.ogg", audiotest::Sine(44100, 441.0, kAmplitude)));
+    const struct {
+        const char* use;
+        std::function<int(Handle)> first;
+        int answer;
+    } uses[] = {
+        {"played", [](Handle h) { return PlaySound(h, PlayType::Once); }, 0},
+        {"asked its status", [](Handle h) { return SoundStatus(h); }, 0},
+        {"stopped", [](Handle h) { return StopSound(h); }, 0},
+        {"given a volume", [](Handle h) { return SetSoundVolume(h, 100); }, 0},
+        {"given a loop position", [](Handle h) { return SetSoundLoopPosition(h, 500); }, 0},
+    };
+    for (const auto& [file, sound] : {std::pair{"sound/tone_late.ogg", "sound/tone_copy.ogg"},
+                                      std::pair{"sound/tone_late.ogg", "sound/not_ogg.ogg"}}) {
+        const bool damaged = std::string(sound) == "sound/not_ogg.ogg";
+        for (auto mode : {SoundLoadMode::Memory, SoundLoadMode::Stream}) {
+            for (const auto& use : uses) {
+                SCOPED_TRACE(std::string(use.use) +
+                             (mode == SoundLoadMode::Stream ? ", streamed" : ", in memory") +
+                             (damaged ? ", damaged" : ""));
+                std::filesystem::remove(file);
+                bool here = false;
+                int waits = 0;
+                null::SetGameFiles([&](const char* f) { return here || std::string(f) != file; },
+                                   [&] {
+                                       if (++waits < 3) return;
+                                       std::filesystem::copy_file(sound, file);
+                                       here = true;
+                                   });
+                SetSoundLoadMode(mode);
+                const Handle h = LoadSound(file, 1);
+                ASSERT_GT(h, 0) << "a sound on its way loads";
+                EXPECT_EQ(waits, 0) << "loading it waits for nothing";
+                SetSoundLoadMode(mode == SoundLoadMode::Memory ? SoundLoadMode::Stream
+                                                               : SoundLoadMode::Memory);
+                EXPECT_EQ(use.first(h), damaged ? -1 : use.answer);
+                EXPECT_EQ(waits, 3) << "its first use waited until it came";
+                if (!damaged) {
+                    ASSERT_EQ(PlaySound(h, PlayType::Once), 0);
+                    Present(59);
+                    EXPECT_EQ(SoundStatus(h), 1) << "its whole second is heard";
+                    Present(1);
+                    EXPECT_EQ(SoundStatus(h), 0);
+                    EXPECT_EQ(ReleaseSound(h), 0);
+                } else {
+                    EXPECT_EQ(PlaySound(h, PlayType::Once), -1) << "no sound at all";
+                }
+                EXPECT_EQ(waits, 3) << "opened once";
+                null::SetGameFiles({}, {});
+            }
+        }
+    }
+    std::filesystem::remove("sound/tone_late.ogg");
 }
 
 // Sounds' headers are read ahead once the game shows its first frame; a load must still hear the

@@ -5,7 +5,9 @@
 // a browser that accepts it, as a common static host sends them (the title's package is half fonts,
 // which gzip shrinks by a half; the rest, Ogg and GIF, by 2 %); the pictures go out as they are.
 // With hold (serve(folder, port, { hold: { name: ms } }) a file's answer waits that long: the
-// browser test holds pelmark-play.data back to see the game wait for it. With answers
+// browser test holds pelmark-play.data back to see the game wait for it. { name: { after, until } }
+// sends the file's first `after` bytes at once and the rest once the promise `until` settles (not
+// compressed): the game has then some of a package's files and waits for a later one. With answers
 // (serve(folder, port, { answers: { name: { status, type, body } } })) a file is answered so instead:
 // the browser tests' damaged or missing files, whatever the engine.
 'use strict';
@@ -99,7 +101,18 @@ function serve(folder, port = 0, { gzip = false, hold = {}, answers = {} } = {})
         else fs.createReadStream(file).pipe(res);
       };
       const wait = hold[path.basename(file)];
-      if (wait > 0) setTimeout(answer, wait);
+      if (wait && typeof wait === 'object') {
+        const whole = fs.readFileSync(file);
+        const plain = Object.assign({}, headers, { 'Content-Length': whole.length });
+        delete plain['Content-Encoding'];
+        res.writeHead(200, plain);
+        if (req.method === 'HEAD') {
+          res.end();
+          return;
+        }
+        res.write(whole.subarray(0, wait.after));
+        Promise.resolve(wait.until).finally(() => res.end(whole.subarray(wait.after)));
+      } else if (wait > 0) setTimeout(answer, wait);
       else answer();
     });
   });

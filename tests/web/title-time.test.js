@@ -61,6 +61,18 @@ async function timeToTitle(t, browser) {
           if (seen.playFrom === undefined) seen.playFrom = M.pelmarkPasses;
           else if (M.pelmarkPasses > seen.playFrom) {
             seen.play = performance.now();
+            // From here on, each time play stands still for a file still on its way.
+            const rest = M.pelmarkRest;
+            seen.waitsInPlay = [];
+            if (rest && rest.showWaiting) {
+              const show = rest.showWaiting;
+              // Called again and again while a pass waits: once a pass is counted.
+              rest.showWaiting = () => {
+                const pass = M.pelmarkPasses - seen.playFrom, last = seen.waitsInPlay[seen.waitsInPlay.length - 1];
+                if (!last || last.pass !== pass) seen.waitsInPlay.push({ ms: Math.round(performance.now()), pass });
+                return show();
+              };
+            }
             return;
           }
         }
@@ -80,6 +92,11 @@ async function timeToTitle(t, browser) {
       await h.instantTap(page, await h.gamePoint(page, 240, 440));
       played = await page.waitForFunction(() => window.pelmarkLook.play, { timeout: 120000 }).then(() => true, () => false);
     }
+    // Play's first seconds (past the countdown, when the music starts): whether play stood still
+    // for a file after its first pass (the files its first pass does not open come meanwhile).
+    const PLAY_PASSES = 300;
+    const playedOn = played && await page.waitForFunction((n) => window.Module.pelmarkPasses >= window.pelmarkLook.playFrom + n,
+      { timeout: 120000 }, PLAY_PASSES).then(() => true, () => false);
     const seen = await page.evaluate(() => {
       const files = {};
       for (const e of performance.getEntriesByType('resource')) {
@@ -92,7 +109,8 @@ async function timeToTitle(t, browser) {
       const nav = performance.getEntriesByType('navigation')[0];
       files['pelmark.html'] = { doneMs: Math.round(nav.responseEnd), wireKiB: Math.round(nav.transferSize / 1024),
         fileKiB: Math.round(nav.decodedBodySize / 1024) };
-      return { title: window.pelmarkLook.title, firstPass: window.pelmarkLook.firstPass, play: window.pelmarkLook.play, files };
+      return { title: window.pelmarkLook.title, firstPass: window.pelmarkLook.firstPass, play: window.pelmarkLook.play,
+        waitsInPlay: window.pelmarkLook.waitsInPlay, files };
     });
     // The offline copy (which fetches every file again) waits for the rest of the files: at the title
     // on a phone's link they have not come yet, and no service worker may share the link.
@@ -108,8 +126,12 @@ async function timeToTitle(t, browser) {
     console.log(`figure time to the title over a phone's link: ${detail}`);
     const playDetail = played ? `${(seen.play / 1000).toFixed(2)} s from opening the page (goal 4.0 s)` : 'play did not start';
     console.log(`figure first play pass over a phone's link, START tapped as the title showed: ${playDetail}`);
+    const waitDetail = !playedOn ? `play did not run ${PLAY_PASSES} passes` : seen.waitsInPlay.length === 0 ? 'never' :
+      seen.waitsInPlay.map((w) => `at ${(w.ms / 1000).toFixed(2)} s (its pass ${w.pass})`).join(', ');
+    console.log(`figure play stood still for a file in its first ${PLAY_PASSES} passes: ${waitDetail}`);
     h.figures.timeToTitle = drawn ? { ms: Math.round(seen.title), firstPassMs: Math.round(seen.firstPass), files: seen.files,
-      firstPlayPassMs: played ? Math.round(seen.play) : null, link: LINK, load: h.loadAvg() } : null;
+      firstPlayPassMs: played ? Math.round(seen.play) : null, waitsInPlay: playedOn ? seen.waitsInPlay : null,
+      link: LINK, load: h.loadAvg() } : null;
     h.figures.titleRuns.push(drawn ? Math.round(seen.title) : null);
     await check(t, 'over a phone\'s link the title is drawn', drawn, drawn ? '' : detail);
     await check(t, '(phone\'s link) START tapped at once leads to play', played, playDetail);

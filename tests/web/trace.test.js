@@ -49,12 +49,12 @@ async function traceMatchesLinux(t, browser, url, workDir) {
 }
 
 // pelmark-headless's trace of `script` for `frames` passes, in workDir/`file`; null (said) if it fails.
-async function linuxTrace(t, name, workDir, script, frames, file) {
+async function linuxTrace(t, name, workDir, script, frames, file, seed = TRACE_RUN.seed) {
   const input = path.join(workDir, `${file}.input`);
   const linux = path.join(workDir, file);
   fs.writeFileSync(input, script);
   try {
-    execFileSync(HEADLESS, ['--frames', String(frames), '--seed', String(TRACE_RUN.seed), '--input', input,
+    execFileSync(HEADLESS, ['--frames', String(frames), '--seed', String(seed), '--input', input,
       '--trace', linux, '--trace-ops', TRACE_RUN.ops], { cwd: workDir, stdio: ['ignore', 'ignore', 'pipe'],
       env: Object.assign({}, process.env, { SDL_AUDIODRIVER: 'dummy' }) });
   } catch (e) {
@@ -64,7 +64,8 @@ async function linuxTrace(t, name, workDir, script, frames, file) {
   return linux;
 }
 
-// `short`: { frames, prepare(tab) } for a run of its own (not the whole game, its figures not kept).
+// `short`: { frames, prepare(tab), seed, during(tab) } for a run of its own (not the whole game, its
+// figures not kept): prepare before the page is opened, during once it runs.
 async function tracePageRun(t, browser, url, workDir, name, script, linux, page, held, short = null) {
   // A browser context of its own where the engine has them; WebKit's one window otherwise.
   const context = h.IN_WEBKIT ? null : await browser.createBrowserContext();
@@ -73,7 +74,7 @@ async function tracePageRun(t, browser, url, workDir, name, script, linux, page,
     const errors = [];
     h.pageErrors(tab, errors);
     const frames = short ? short.frames : TRACE_RUN.frames;
-    const traceRun = { script, seed: TRACE_RUN.seed, frames, ops: TRACE_RUN.ops };
+    const traceRun = { script, seed: short && short.seed !== undefined ? short.seed : TRACE_RUN.seed, frames, ops: TRACE_RUN.ops };
     if (short) await short.prepare(tab);
     if (h.IN_WEBKIT) {
       // No script before the page's own there: the run is put in the tab's session storage first,
@@ -86,6 +87,7 @@ async function tracePageRun(t, browser, url, workDir, name, script, linux, page,
     const start = Date.now();
     await tab.goto(url + 'pelmark.html?trace-run', { waitUntil: 'load' });
     if (!h.IN_WEBKIT) await tab.bringToFront();
+    if (short && short.during) await short.during(tab);
     let bar = null;
     if (held) {
       // The bar over the game while it waits: shown, and the passes stand still.
@@ -142,6 +144,81 @@ test('the page\'s trace of a whole game is the Linux build\'s, also with the pla
     return;
   }
   await traceMatchesLinux(t, run.browser, run.url, run.workDir);
+});
+
+// A mission cleared before the celebration's movie has come: pelmark-play.data sends it last, and
+// the server holds it back until the game stands still for it. The game opens it where a clear first
+// plays it, so play runs on to that pass (were it opened at play's set-up, the game would wait there,
+// and the movie would never be sent), waits there with the page's progress bar, and goes on once it
+// has come: the trace is the Linux build's.
+const CLEAR_RUN = { input: 'tests/scores/clear_one_1.input', seed: 7, frames: 2400 };
+test('a mission cleared before the celebration\'s movie has come waits for it where it is first played', async (t) => {
+  if (h.IN_WEBKIT && process.env.PELMARK_WEB_WEBKIT_TRACE !== '1') {
+    await h.skip(t, '(WebKit) the cleared mission\'s trace', 'WebKitGTK\'s web process crashes in the unpaced run ' +
+      '(PELMARK_WEB_WEBKIT_TRACE=1 runs it)');
+    return;
+  }
+  const name = 'with the celebration\'s movie late, the trace of a cleared mission is the Linux build\'s';
+  if (!fs.existsSync(HEADLESS)) {
+    await check(t, name, false, `${HEADLESS} is not built (scripts/test-web.sh builds it)`);
+    return;
+  }
+  const script = fs.readFileSync(path.join(ROOT, CLEAR_RUN.input), 'utf8');
+  const linux = await linuxTrace(t, name, run.workDir, script, CLEAR_RUN.frames, 'linux-clear.jsonl', CLEAR_RUN.seed);
+  if (!linux) return;
+  const clear = fs.readFileSync(linux, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line))
+    .find((f) => f.events.some((e) => e.op === 'movie' && e.file === 'pic/movie2.gif' && e.action === 'play'));
+  if (!clear) {
+    await check(t, name, false, `${CLEAR_RUN.input} clears no mission within ${CLEAR_RUN.frames} passes`);
+    return;
+  }
+  // The package: a 4-byte length, that much JSON ([{name, start, size}]), then the files.
+  const pack = fs.readFileSync(path.join(BUILD, 'pelmark-play.data'));
+  const headLength = pack.readUInt32LE(0);
+  const movie = JSON.parse(pack.subarray(4, 4 + headLength).toString('utf8')).find((e) => e.name === 'pic/movie2.gif');
+  let release = () => {};
+  const released = new Promise((resolve) => { release = resolve; });
+  const served = await serve(BUILD, 0, { hold: { 'pelmark-play.data': { after: 4 + headLength + movie.start, until: released } } });
+  const prepare = async (tab) => {
+    // The passes at which the game stands still for a file (showWaiting is called again and again
+    // while one waits).
+    await tab.evaluateOnNewDocument(() => {
+      const waits = window.pelmarkWaits = [];
+      const hook = setInterval(() => {
+        const M = window.Module, rest = M && M.pelmarkRest;
+        if (!rest || !rest.showWaiting) return;
+        clearInterval(hook);
+        const show = rest.showWaiting;
+        rest.showWaiting = () => {
+          if (waits[waits.length - 1] !== M.pelmarkPasses) waits.push(M.pelmarkPasses);
+          return show();
+        };
+      }, 1);
+    });
+  };
+  const during = async (tab) => {
+    const stood = await tab.waitForFunction((pass) => window.pelmarkWaits.some((p) => p >= pass - 1),
+      { timeout: 120000, polling: 50 }, clear.frame).then(() => true, () => false);
+    const seen = await tab.evaluate(async () => {
+      const passes = Module.pelmarkPasses;
+      await new Promise((r) => setTimeout(r, 500));
+      const status = document.getElementById('status');
+      return { waits: window.pelmarkWaits.slice(), passes, still: Module.pelmarkPasses === passes,
+        bar: getComputedStyle(status).display !== 'none' };
+    });
+    release();
+    const atClear = seen.waits.some((p) => Math.abs(p - clear.frame) <= 1);
+    await check(t, 'play runs on to the clear without the celebration\'s movie, and stands still there for it',
+      stood && atClear && seen.still && seen.bar, JSON.stringify(Object.assign({ clearPass: clear.frame }, seen)));
+  };
+  try {
+    await tracePageRun(t, run.browser, served.url, run.workDir, name, script, linux,
+      path.join(run.workDir, 'browser-clear.jsonl'), false, { frames: CLEAR_RUN.frames, seed: CLEAR_RUN.seed, prepare, during });
+  } finally {
+    release();
+    served.server.close();
+    served.server.closeAllConnections();
+  }
 });
 
 // A WebAssembly without SIMD (Safari before 16.4; here the page's feature test is told so) is

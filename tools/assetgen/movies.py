@@ -6,14 +6,15 @@ A pixel whose colour moved by no more than KEEP_WITHIN in every channel since it
 was last stored counts as unchanged: the picture on show is then never further
 than that from the one drawn, and the files are far smaller (the underwater loop
 2.6 times), which a phone's network feels. No rule of the game reads a movie's
-pixels; its size, frame count and timings stay as they are."""
+pixels; its size, frame count and timings stay as they are. gifwrite.py stores each
+frame as the rectangle that changed, coding its kept pixels either way they show the same."""
 
-import io
 import math
 
 import numpy as np
 from PIL import Image
 
+import gifwrite
 from common import WATER_DEEP, WATER_LIGHT, grid
 
 W, H = 480, 640
@@ -38,26 +39,18 @@ def gif_bytes(frames, delays):
     """frames: list of H x W x 3 uint8 arrays; delays in 1/100 s."""
     ref = _palette(frames)
     pal = np.array(ref.getpalette()[:256 * 3], dtype=np.int64).reshape(256, 3)
-    imgs, shown = [], None
+    pictures, shown = [], None
     for f in frames:
         q = Image.fromarray(f, "RGB").quantize(palette=ref, dither=Image.Dither.NONE)
         idx = np.asarray(q).copy()
         idx[idx == TRANSPARENT] = 0  # never produced (the palette has 255 colours)
         if shown is not None:
             keep = np.abs(pal[idx] - pal[shown]).max(axis=2) <= KEEP_WITHIN
-            out = np.where(keep, TRANSPARENT, idx).astype(np.uint8)
             shown = np.where(keep, shown, idx)
         else:
-            out = idx.astype(np.uint8)
             shown = idx
-        im = Image.fromarray(out, "P")
-        im.putpalette(ref.getpalette())
-        imgs.append(im)
-    buf = io.BytesIO()
-    imgs[0].save(buf, format="GIF", save_all=True, append_images=imgs[1:],
-                 duration=[d * 10 for d in delays], loop=0, disposal=1,
-                 transparency=TRANSPARENT, optimize=False)
-    return buf.getvalue()
+        pictures.append(shown)
+    return gifwrite.animated(pictures, pal, delays, TRANSPARENT)
 
 
 def _to8(rgb):

@@ -10,6 +10,7 @@
 #include "platform/core/image_table.h"
 #include "platform/core/movie_ahead.h"
 #include "platform/core/picture_file.h"
+#include "platform/core/port.h"
 #include "platform/raster/blend_rows.h"
 #include "platform/raster/resample.h"
 
@@ -79,22 +80,57 @@ bool EndsWithGif(std::string_view file) {
     return ext == ".gif";
 }
 
-Handle LoadMovieImage(const char* file) {
-    if (detail::GetCanvas() == nullptr) return kInvalidHandle;
-    detail::WaitForGameFile(file);
+// The movie in `file` given to `image`, which keeps no movie if the file cannot be read.
+void OpenMovieInto(Image& image, const char* file) {
     const std::string path = detail::ResolveDataPath(file);
-    if (path.empty()) return kInvalidHandle;
+    if (path.empty()) return;
     std::unique_ptr<movie::GifMovie> m = detail::OpenMovie(path);
-    if (!m) return kInvalidHandle;
+    if (!m) return;
+    image.sheet->width = m->Width();
+    image.sheet->height = m->Height();
+    image.source = {0, 0, m->Width(), m->Height()};
+    image.movie = std::move(m);
+}
+
+// A movie is opened when it is loaded. The page brings some files after the game has begun: a movie
+// whose file is still on its way (a mission clear's, shown only after a clear) is opened where it is
+// first played, drawn or measured, and only that moment waits for it.
+Handle LoadMovieImage(const char* file) {
+    if (detail::GetCanvas() == nullptr || file == nullptr) return kInvalidHandle;
     auto image = std::make_unique<Image>();
     image->sheet = std::make_shared<Sheet>();
-    image->sheet->width = m->Width();
-    image->sheet->height = m->Height();
     image->sheet->file = file;
-    image->source = {0, 0, m->Width(), m->Height()};
-    image->movie = std::move(m);
+    if (detail::GameFilePresent(file)) {
+        OpenMovieInto(*image, file);
+        if (!image->movie) return kInvalidHandle;
+    } else {
+        image->moviePending = true;
+    }
     return Images().Add(std::move(image));
 }
+
+}  // namespace
+
+namespace detail {
+
+Image* UsedImage(Handle handle) {
+    Image* image = Images().Get(handle);
+    if (image == nullptr || !image->moviePending) return image;
+    const std::string file = image->sheet->file;
+    WaitForGameFile(file.c_str());
+    image = Images().Get(handle);  // the wait polls the system: look again
+    if (image == nullptr || !image->moviePending) return image;
+    image->moviePending = false;
+    OpenMovieInto(*image, file.c_str());
+    if (image->movie) return image;
+    // Unreadable when it came: as a movie that cannot be opened at its loading, no image at all.
+    Images().Remove(handle);
+    return nullptr;
+}
+
+}  // namespace detail
+
+namespace {
 
 // Whether the movie's picture on show is solid throughout, found out once for each picture.
 bool MovieSolid(Image& image) {
@@ -194,8 +230,9 @@ int LoadTiles(const char* file, int count, int columns, int rows, int tileW, int
 
 void DrawImage(int x, int y, Handle handle, bool transparent) {
     raster::Canvas* canvas = detail::GetCanvas();
-    Image* image = Images().Get(handle);
-    if (canvas == nullptr || image == nullptr) return;
+    if (canvas == nullptr) return;
+    Image* image = detail::UsedImage(handle);
+    if (image == nullptr) return;
     TraceDraw(*image, "corner", x, y, 1.0);
     if (detail::RulesOnly()) return;
     const bool mix = Mixes(transparent);
@@ -205,8 +242,9 @@ void DrawImage(int x, int y, Handle handle, bool transparent) {
 void DrawImageCentred(int x, int y, double scale, double angle, Handle handle, bool transparent,
                       bool flipped) {
     raster::Canvas* canvas = detail::GetCanvas();
-    Image* image = Images().Get(handle);
-    if (canvas == nullptr || image == nullptr) return;
+    if (canvas == nullptr) return;
+    Image* image = detail::UsedImage(handle);
+    if (image == nullptr) return;
     TraceDraw(*image, "centre", x, y, scale);
     if (detail::RulesOnly()) return;
     // A scale that is not a finite, sane number (a drop showing 0 asks for an infinite one) draws
@@ -319,7 +357,7 @@ void ReleaseAllImages() {
 }
 
 int GetImageSize(Handle handle, int* width, int* height) {
-    const Image* image = Images().Get(handle);
+    const Image* image = detail::UsedImage(handle);
     if (image == nullptr) return -1;
     if (width) *width = image->source.w;
     if (height) *height = image->source.h;

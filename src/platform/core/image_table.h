@@ -31,6 +31,8 @@ struct Image {
     raster::IntRect source{};
     int tile = -1;  // index within its file, -1 for a whole image
     std::unique_ptr<movie::GifMovie> movie;
+    // A movie whose file had not come when it was loaded: opened where it is first used.
+    bool moviePending = false;
     // Whether the movie's picture of version `solidVersion` has alpha 255 throughout, once asked.
     bool solidKnown = false;
     bool solid = false;
@@ -38,5 +40,9 @@ struct Image {
 };
 
 HandleTable<Image>& Images();
+
+// The image behind a handle, ready to be drawn or played: a movie whose file had not come when it
+// was loaded is opened now, waiting for its file if need be. nullptr for no such image.
+Image* UsedImage(Handle handle);
 
 }  // namespace platform::detail

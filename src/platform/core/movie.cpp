@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 detail::Image* MovieImage(Handle handle) {
-    detail::Image* image = detail::Images().Get(handle);
+    detail::Image* image = detail::UsedImage(handle);
     return image != nullptr && image->movie ? image : nullptr;
 }
 }  // namespace

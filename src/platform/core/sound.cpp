@@ -37,6 +37,8 @@ struct Sound {
     int frequency = 0;                   // Hz as set; 0 = the sound's own rate
     std::int64_t loopStart = 0;          // frames of the sound
     std::vector<audio::VoiceId> voices;  // plays of this handle, oldest first
+    bool pending = false;                // its file had not come when it was loaded: opened at its first use,
+    SoundLoadMode pendingMode = SoundLoadMode::Memory;  // as it was asked for then
 
     void Prune(audio::Mixer& mixer) {
         std::erase_if(voices, [&](audio::VoiceId v) { return !mixer.Playing(v); });
@@ -71,8 +73,23 @@ audio::Mixer& TheMixer() {
     return *s.mixer;
 }
 
+std::shared_ptr<const audio::SoundData> OpenSoundData(const char* file, SoundLoadMode mode);
+
+// The sound behind a handle. One whose file was still on its way when it was loaded is opened now,
+// waiting for its file if need be; if it cannot be read then, there is no such sound, as if its
+// loading had failed.
 Sound* Find(Handle h) {
-    return State().sounds.Get(h);
+    Sound* s = State().sounds.Get(h);
+    if (s == nullptr || !s->pending) return s;
+    const std::string file = s->file;
+    detail::WaitForGameFile(file.c_str());
+    s = State().sounds.Get(h);  // the wait polls the system: look again
+    if (s == nullptr || !s->pending) return s;
+    s->pending = false;
+    s->data = OpenSoundData(file.c_str(), s->pendingMode);
+    if (s->data) return s;
+    State().sounds.Remove(h);
+    return nullptr;
 }
 
 int ClampVolume(int v) {
@@ -177,23 +194,32 @@ std::shared_ptr<audio::SoundData> LoadIntoMemory(const std::string& path) {
     return data;
 }
 
+std::shared_ptr<const audio::SoundData> OpenSoundData(const char* file, SoundLoadMode mode) {
+    const std::string path = detail::ResolveDataPath(file);
+    if (path.empty()) return nullptr;
+    if (mode == SoundLoadMode::Stream) return audio::VorbisStreamOf(path, detail::SoundFileInfo(path));
+    return LoadIntoMemory(path);
+}
+
 }  // namespace
 
 void SetSoundLoadMode(SoundLoadMode mode) {
     State().loadMode = mode;
 }
 
+// A sound is opened when it is loaded. The page brings some files after the game has begun: a sound
+// whose file is still on its way (the play track, which starts after the countdown) is opened where
+// it is first used, and only that moment waits for it.
 Handle LoadSound(const char* file, int buffers) {
     if (!file || !*file) return kInvalidHandle;
-    detail::WaitForGameFile(file);
-    const std::string path = detail::ResolveDataPath(file);
-    if (path.empty()) return kInvalidHandle;
-    std::shared_ptr<audio::SoundData> data = State().loadMode == SoundLoadMode::Stream
-                                                 ? audio::VorbisStreamOf(path, detail::SoundFileInfo(path))
-                                                 : LoadIntoMemory(path);
-    if (!data) return kInvalidHandle;
     auto sound = std::make_unique<Sound>();
-    sound->data = std::move(data);
+    if (detail::GameFilePresent(file)) {
+        sound->data = OpenSoundData(file, State().loadMode);
+        if (!sound->data) return kInvalidHandle;
+    } else {
+        sound->pending = true;
+        sound->pendingMode = State().loadMode;
+    }
     sound->file = file;
     sound->buffers = std::max(1, buffers);
     return State().sounds.Add(std::move(sound));

@@ -5,12 +5,15 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/port.h"
+#include "platform/null/game_files.h"
 
 namespace platform::detail {
 
@@ -26,15 +29,28 @@ bool WaitForSystemFrameTick() {
     return false;
 }
 
+namespace {
+struct GameFiles {
+    std::function<bool(const char*)> present;
+    std::function<void()> wait;
+};
+GameFiles& Files() {
+    static GameFiles files;
+    return files;
+}
+}  // namespace
+
 bool AllGameFilesPresent() {
-    return true;
+    return !Files().present;
 }
 
-bool GameFilePresent(const char*) {
-    return true;
+bool GameFilePresent(const char* file) {
+    return !Files().present || Files().present(file);
 }
 
-void WaitForGameFiles() {}
+void WaitForGameFiles() {
+    if (Files().wait) Files().wait();
+}
 
 // No place for them: the settings of whoever runs the tests stay as they are.
 int TakeWindowSlot() {
@@ -94,3 +110,11 @@ DataLayout ThisSystemLayout() {
 }
 
 }  // namespace platform::detail
+
+namespace platform::null {
+
+void SetGameFiles(std::function<bool(const char*)> present, std::function<void()> wait) {
+    detail::Files() = {std::move(present), std::move(wait)};
+}
+
+}  // namespace platform::null
