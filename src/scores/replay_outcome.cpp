@@ -14,7 +14,9 @@ bool Number(std::string_view text, std::int64_t* out) {
 // The value of `"key":` at the start of a trace line's members, as text (a number or a string's
 // contents without escapes, which scene names never have).
 std::string_view Member(std::string_view line, std::string_view key) {
-    const std::string pattern = "\"" + std::string(key) + "\":";
+    // Appended rather than "\"" + ...: GCC 12 warns of an overlapping copy there, wrongly, in an
+    // optimised build.
+    const std::string pattern = std::string("\"").append(key).append("\":");
     const std::size_t at = line.find(pattern);
     if (at == std::string_view::npos) return {};
     std::size_t from = at + pattern.size();

@@ -126,7 +126,9 @@ ScriptParse ParseInputScript(std::string_view text) {
                 return fail("bad mouse position");
             }
         } else if (verb == "press" || verb == "release") {
-            if (w.size() != 3) return fail("'" + Shown(verb) + "' takes one name");
+            // Appended rather than "'" + ...: GCC 12 warns of an overlapping copy there, wrongly, in an
+            // optimised build.
+            if (w.size() != 3) return fail(std::string("'").append(Shown(verb)).append("' takes one name"));
             c.kind = verb == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Release;
             if (!ParseName(w[2], &c)) return fail("unknown key or button '" + Shown(w[2]) + "'");
         } else if (verb == "pads") {

@@ -23,7 +23,7 @@ EM_JS(int, PelmarkPresentAsked, (), {
     } catch (e) {
         return 0;
     }
-    if (asked === null || asked === '') return 0;
+    if (asked === null || asked.length === 0) return 0;
     if (asked === 'webgl') return 1;
     if (asked === 'canvas') return 2;
     console.warn('pelmark: present=' + asked + ' is not webgl or canvas; using the default');
