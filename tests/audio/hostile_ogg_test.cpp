@@ -2,11 +2,14 @@
 // centuries. Neither may decide an allocation or reach the mixer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "audio/audio_test_util.h"
 #include "platform/audio/pcm.h"
@@ -78,3 +81,40 @@ TEST(HostileOgg, AMemorySoundIsCutAtItsLongestWhateverTheFileClaims) {
 }
 
 }  // namespace
+
+// A player may swap a sound while the game reads it ahead: the file rewritten in pieces, again and
+// again, under the reader. Each reading must end (with the old sound, the new one, or a damaged one);
+// read from the file itself, libvorbisfile looped for ever within a few dozen such readings.
+TEST(HostileOgg, AFileRewrittenWhileItIsReadNeverHoldsTheReaderForEver) {
+    audiotest::TempWorkDir dir;
+    ASSERT_TRUE(audiotest::WriteOgg("short.ogg", audiotest::Sine(4410, 440, 0.5)));
+    ASSERT_TRUE(audiotest::WriteOgg("long.ogg", audiotest::Sine(441000, 220, 0.5)));
+    const auto bytesOf = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string versions[] = {bytesOf("short.ogg"), bytesOf("long.ogg")};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; !done; ++i) {
+            const std::string& bytes = versions[i % 2];
+            std::ofstream out("swapped.ogg", std::ios::binary | std::ios::trunc);
+            for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+                out.write(bytes.data() + at,
+                          static_cast<std::streamsize>(std::min<std::size_t>(4096, bytes.size() - at)));
+                out.flush();
+            }
+        }
+    });
+    int readable = 0;
+    for (int i = 0; i < 400; ++i) {
+        const platform::audio::VorbisInfo info = platform::audio::ReadVorbisInfo("swapped.ogg");
+        if (info.readable) {
+            ++readable;
+            EXPECT_GE(info.frames, 0);
+        }
+    }
+    done = true;
+    writer.join();
+    RecordProperty("readable", readable);
+}

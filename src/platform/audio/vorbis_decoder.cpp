@@ -1,10 +1,13 @@
 #include "platform/audio/vorbis_decoder.h"
 
+#include <sys/stat.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace platform::audio {
 namespace {
@@ -16,12 +19,11 @@ class VorbisDecoder final : public PcmDecoder {
     }
 
     bool Open(const std::string& path) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return false;
-        if (ov_open_callbacks(f, &file_, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
-            std::fclose(f);
-            return false;
-        }
+        // The file's bytes are taken once and the Ogg is read from them: libvorbisfile reading a file
+        // that is rewritten under it (a player swapping a sound while the game reads it ahead) can
+        // loop for ever; from a copy, a torn file is only a damaged one.
+        if (!ReadWhole(path, &bytes_)) return false;
+        if (ov_open_callbacks(this, &file_, nullptr, 0, kFromBytes) != 0) return false;
         open_ = true;
         const vorbis_info* info = ov_info(&file_, -1);
         // The header's rate may be up to 2^32 - 1; no sound card or mixer rate comes near the bound.
@@ -65,8 +67,52 @@ class VorbisDecoder final : public PcmDecoder {
     std::int64_t frames_ = 0;
 
   private:
+    // Sound files past this are refused unread (the game's longest track is half a megabyte).
+    static constexpr std::size_t kLargestFile = 256u * 1024 * 1024;
+
+    static bool ReadWhole(const std::string& path, std::vector<unsigned char>* bytes) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return false;
+        struct stat st {};
+        const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                             static_cast<std::uintmax_t>(st.st_size) <= kLargestFile;
+        if (regular) {
+            bytes->resize(static_cast<std::size_t>(st.st_size));
+            bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f));
+        }
+        std::fclose(f);
+        return regular;
+    }
+
+    static std::size_t ReadBytes(void* to, std::size_t size, std::size_t count, void* source) {
+        auto* self = static_cast<VorbisDecoder*>(source);
+        if (size == 0) return 0;
+        const std::size_t left = self->bytes_.size() - self->at_;
+        const std::size_t n = std::min(left / size, count);
+        std::memcpy(to, self->bytes_.data() + self->at_, n * size);
+        self->at_ += n * size;
+        return n;
+    }
+    static int SeekBytes(void* source, ogg_int64_t offset, int whence) {
+        auto* self = static_cast<VorbisDecoder*>(source);
+        const auto size = static_cast<ogg_int64_t>(self->bytes_.size());
+        const ogg_int64_t from = whence == SEEK_SET   ? 0
+                                 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(self->at_)
+                                                      : size;
+        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+        if (offset < -from || offset > size - from) return -1;
+        self->at_ = static_cast<std::size_t>(from + offset);
+        return 0;
+    }
+    static long TellBytes(void* source) {
+        return static_cast<long>(static_cast<VorbisDecoder*>(source)->at_);
+    }
+    static constexpr ov_callbacks kFromBytes{ReadBytes, SeekBytes, nullptr, TellBytes};
+
     static constexpr long kHighestRate = 768000;
     static constexpr int kChunkFrames = 1024;
+    std::vector<unsigned char> bytes_;
+    std::size_t at_ = 0;
     OggVorbis_File file_{};
     bool open_ = false;
     // Room for kChunkFrames frames of up to 8 channels.
