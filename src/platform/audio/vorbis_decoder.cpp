@@ -89,6 +89,7 @@ class VorbisDecoder final : public PcmDecoder {
         if (size == 0) return 0;
         const std::size_t left = self->bytes_.size() - self->at_;
         const std::size_t n = std::min(left / size, count);
+        if (n == 0) return 0;  // (an empty file has no bytes to copy from at all)
         std::memcpy(to, self->bytes_.data() + self->at_, n * size);
         self->at_ += n * size;
         return n;
