@@ -103,7 +103,9 @@ TEST(RasterBackdrop, KeptBackgroundsAndPresentedTilesDrawWhatDrawingAfreshDraws)
                     for (int i = 0; i < 20; ++i) movie.pixels[random() % movie.pixels.size()] ^= 0x00FFFFFFu;
                     movie.stamp = NewPictureStamp();
                     // Read before it is laid again: what the canvas shows is still the picture it laid.
-                    if (random() % 2 == 0) ASSERT_TRUE(SameCanvas(kept, fresh)) << "after the movie's change";
+                    if (random() % 2 == 0) {
+                        ASSERT_TRUE(SameCanvas(kept, fresh)) << "after the movie's change";
+                    }
                 }
                 back = movie.View(w, h);
             }

@@ -70,6 +70,7 @@ void Canvas::Clear(std::uint32_t colour) {
 }
 
 void Canvas::DoClear() const {
+    Forget();
     clearDue_ = false;
     turned_ = false;
     std::fill(pixels_.begin(), pixels_.end(), clearColour_);
@@ -203,6 +204,7 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
 }
 
 bool Canvas::FindSkipped(int left, int top, int right, int bottom, int before) {
+    Forget();
     skipped_.Clear();
     bool any = false;
     const int columns = sinceShown_.TileColumns();
@@ -246,6 +248,7 @@ void Canvas::OutsideSkipped(int y, int x0, int x1, Draw&& draw) {
 }
 
 void Canvas::RestoreTile(int row, int column, const std::uint32_t* background) const {
+    Forget();
     const int x0 = column * TileMask::kTile, x1 = std::min(x0 + TileMask::kTile, width_);
     const int y0 = row * TileMask::kTile, y1 = std::min(y0 + TileMask::kTile, height_);
     for (int y = y0; y < y1; ++y) {
@@ -274,6 +277,7 @@ void Canvas::FinishDeferred() const {
 }
 
 void Canvas::LayBackdrop(const std::uint32_t* first, std::uint64_t stamp) {
+    Forget();
     // A clear still due is moot under it; pixels turned for a reader are not the background's.
     const bool same = stamp != 0 && first == backdrop_ && stamp == backdropStamp_ && !turned_;
     if (same) {

@@ -48,7 +48,10 @@ class Canvas {
         FinishDeferred();
         return sinceShown_;
     }
-    void MarkShown() { sinceShown_.Clear(); }
+    void MarkShown() {
+        sinceShown_.Clear();
+        Forget();
+    }
 
     // The end of a pass's drawing: the tiles left as they were that were not drawn again get the
     // background back (reading the pixels does the same).
@@ -88,12 +91,22 @@ class Canvas {
     // are marked changed.
     std::uint32_t* Row(int y, int x0, int x1) {
         if (clearDue_ || turned_) Settle();
-        if (deferred_.AnyIn(y, x0, x1)) RestoreDeferredIn(y, x0, x1);
-        sinceShown_.Mark(y, x0, x1);
-        sinceBackdrop_.Mark(y, x0, x1);
-        NoteDrawn(y, x0, x1);
+        // What follows does nothing more for the next rows of the same tiles in the same draw.
+        const int row = y / TileMask::kTile, c0 = x0 / TileMask::kTile, c1 = (x1 - 1) / TileMask::kTile;
+        if (row != noted_.row || c0 != noted_.c0 || c1 != noted_.c1 || drawing_ != noted_.drawing) {
+            if (deferred_.AnyIn(y, x0, x1)) RestoreDeferredIn(y, x0, x1);
+            sinceShown_.Mark(y, x0, x1);
+            sinceBackdrop_.Mark(y, x0, x1);
+            NoteDrawn(y, x0, x1);
+            noted_ = {row, c0, c1, drawing_};
+        }
         return pixels_.data() + static_cast<std::size_t>(y) * width_;
     }
+    // The tiles Row marked last, for the draw `drawing`; row -1 once anything else changed the marks.
+    struct Noted {
+        int row = -1, c0 = 0, c1 = 0, drawing = 0;
+    };
+    void Forget() const { noted_.row = -1; }
     // What the tiles under columns [x0, x1) of row y hold now that drawing_ draws there.
     void NoteDrawn(int y, int x0, int x1) {
         int* held = holds_.data() + static_cast<std::size_t>(y / TileMask::kTile) * sinceShown_.TileColumns();
@@ -169,6 +182,7 @@ class Canvas {
     const std::uint32_t* copiedFirst_ = nullptr;
     std::uint64_t copiedStamp_ = 0;
     TileMask skipped_;  // of the draw under way: tiles that already show it
+    mutable Noted noted_;
 };
 
 }  // namespace platform::raster
