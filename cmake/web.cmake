@@ -26,8 +26,8 @@ endif()
 # scalar (both files the same code), for comparison.
 option(PELMARK_WEB_SIMD "Build the page with WebAssembly SIMD (-msimd128)" ON)
 if(PELMARK_WEB_SIMD)
-  add_compile_options(-msimd128)
-  add_link_options(-msimd128)
+  add_compile_options(-msimd128 -mbulk-memory)
+  add_link_options(-msimd128 -mbulk-memory)
 endif()
 
 # The same target names the native build gets from pkg-config, linked by full path.
@@ -81,6 +81,8 @@ function(pelmark_web_scalar_code target)
       "-DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}"
       "-DPELMARK_WEB_PREFIX:PATH=${PELMARK_WEB_PREFIX}"
       "-DPELMARK_WEB_SIMD:BOOL=OFF"
+      # A profiling build's --profiling-funcs (tests/web/profile-play.js): both games' pelmark.js alike.
+      "-DCMAKE_EXE_LINKER_FLAGS:STRING=${CMAKE_EXE_LINKER_FLAGS}"
     # $(MAKE): the scalar objects share this build's parallel jobs.
     BUILD_COMMAND $(MAKE) ${target}
     BUILD_ALWAYS ON

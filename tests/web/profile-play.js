@@ -4,7 +4,10 @@
 // percentile, the main thread's CPU time as a share of wall time) and the machine's load. Function names need a build linked with them:
 //   emcmake cmake -S . -B build-web-prof -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs
 //   cmake --build build-web-prof --target pelmark_web_app
-//   node tests/web/profile-play.js build-web-prof
+//   node tests/web/profile-play.js build-web-prof [--inclusive] [--under NAME]
+// --inclusive adds each function's time with what it called (a sample counted once for every
+// function on its stack), which shows where a pass's time goes through the scene's own calls;
+// --under NAME counts only the samples with a function of that name (a part of it) on their stack.
 'use strict';
 
 const puppeteer = require('puppeteer-core');
@@ -17,8 +20,10 @@ async function metrics(cdp) {
 }
 
 (async () => {
+  const under = process.argv.includes('--under') ? process.argv[process.argv.indexOf('--under') + 1] : null;
+  const inclusive = process.argv.includes('--inclusive') || under !== null;
   if (!process.argv[2]) {
-    console.error('usage: node tests/web/profile-play.js BUILD_FOLDER');
+    console.error('usage: node tests/web/profile-play.js BUILD_FOLDER [--inclusive]');
     process.exit(2);
   }
   const s = await serve(process.argv[2], 0);
@@ -67,6 +72,27 @@ async function metrics(cdp) {
         `${cpu}% of wall; load ${loadAvg()}`);
       for (const [name, t] of [...own.entries()].sort((x, y) => y[1] - x[1]).slice(0, 22)) {
         console.log(`${(t / total * 100).toFixed(1).padStart(5)}%  ${(t / 1000).toFixed(0).padStart(5)} ms  ${name}`);
+      }
+      if (inclusive) {
+        const parent = new Map();
+        const nameOf = new Map();
+        for (const n of profile.nodes) {
+          nameOf.set(n.id, n.callFrame.functionName || '(anonymous)');
+          for (const c of n.children || []) parent.set(c, n.id);
+        }
+        const withCalls = new Map();
+        for (const [id, t] of byNode) {
+          const seen = new Set();
+          for (let at = id; at !== undefined; at = parent.get(at)) seen.add(nameOf.get(at));
+          if (under !== null && ![...seen].some((n) => n.includes(under))) continue;
+          for (const name of seen) withCalls.set(name, (withCalls.get(name) || 0) + t);
+        }
+        console.log(`-- with what they call${under === null ? '' : `, under ${under}`} ` +
+          `(ms over the 5 s; ${rated.passes.toFixed(0)} passes a second):`);
+        for (const [name, t] of [...withCalls.entries()].filter(([n]) => n.includes('::'))
+          .sort((x, y) => y[1] - x[1]).slice(0, 40)) {
+          console.log(`${(t / 1000).toFixed(0).padStart(6)} ms  ${name.slice(0, 150)}`);
+        }
       }
     }
   } finally {

@@ -22,6 +22,9 @@ const FROM_PAGE = {
   pelmarkRest: 'object',
   // pacing.cpp: passes run back to back (the page's test run), no frame waited for.
   pelmarkUnpaced: 'boolean',
+  // present.cpp: called with (the canvas' 2D context, the frame's ImageData, whether it was put whole)
+  // after each frame is put (the browser test's look at what the canvas shows).
+  pelmarkAfterPut: 'function',
 };
 
 // ---- what the game writes on Module for the page (and the browser tests) to read ----

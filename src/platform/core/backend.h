@@ -67,8 +67,9 @@ std::string OpenWindow(const WindowSettings& settings, bool headless);
 // Closes whatever OpenWindow opened; nothing when no window is open.
 void CloseWindow();
 // The real game's finished frame into the window, scaled to fit with black bars around it, between
-// PaceBeforePresent and PaceAfterPresent.
-void ShowFrame(const raster::Canvas& frame);
+// PaceBeforePresent and PaceAfterPresent. A presenter that copies only what changed since it last
+// showed a frame (raster::Canvas::ChangedSinceShown) marks the frame shown.
+void ShowFrame(raster::Canvas& frame);
 // Change the open window; nothing when there is none.
 void ShowWindowCaption(const std::string& caption);
 void ResizeWindow(int width, int height);

@@ -149,9 +149,16 @@ bool MovieSolid(Image& image) {
 // as the game's are, are then copied whole rather than mixed or copied pixel by pixel).
 raster::PixelView ViewOf(Image& image) {
     if (image.movie) {
-        return {
-            image.movie->Pixels(), image.movie->Width(), image.movie->Height(), image.movie->Width(), nullptr,
-            MovieSolid(image)};
+        const std::uint64_t version = image.movie->PictureVersion();
+        if (image.stamp == 0 || image.stampVersion != version) {
+            image.stamp = raster::NewPictureStamp();
+            image.stampVersion = version;
+        }
+        raster::PixelView view{image.movie->Pixels(), image.movie->Width(), image.movie->Height(),
+                               image.movie->Width()};
+        view.opaque = MovieSolid(image);
+        view.stamp = image.stamp;
+        return view;
     }
     const raster::Picture* picture = image.sheet->picture ? image.sheet->picture->Get() : nullptr;
     return picture != nullptr ? picture->View() : raster::PixelView{};

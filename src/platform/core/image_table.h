@@ -37,6 +37,10 @@ struct Image {
     bool solidKnown = false;
     bool solid = false;
     std::uint64_t solidVersion = 0;
+    // The stamp of the movie's picture of version `stampVersion` (raster::PixelView::stamp): new for
+    // every picture it shows, so that a canvas never takes one for another.
+    std::uint64_t stamp = 0;
+    std::uint64_t stampVersion = 0;
 };
 
 HandleTable<Image>& Images();

@@ -315,6 +315,8 @@ void SetDrawTargetBackBuffer() {
 int Present() {
     SystemState& s = S();
     if (!s.started) return -1;
+    // The frame is done: what waited to be drawn again from its background is drawn now.
+    s.canvas->FinishFrame();
     if (s.presents > 0) detail::TakeScreenshotsOf(s.frame, *s.canvas);
     if (!s.headless) detail::ShowFrame(*s.canvas);
     if (s.pacedHeadless) detail::PaceBeforePresent();  // headless has no vsync: the timer

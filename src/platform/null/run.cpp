@@ -67,7 +67,7 @@ void CloseWindow() {
     W().open = false;
 }
 
-void ShowFrame(const raster::Canvas&) {
+void ShowFrame(raster::Canvas&) {
     PaceBeforePresent();
     PaceAfterPresent();
 }

@@ -19,13 +19,16 @@ inline void BlendPixel(std::uint32_t& d, std::uint32_t s, std::uint32_t mod256) 
     d = a256 == 256 ? (s | kOpaque) : MixPixel(d, s, a256);
 }
 
-// The runs of source row `in` cut to its columns [lo, hi), onto `out` (where column lo lands): solid
-// runs copied where the factor is full, everything else blended.
-void BlendRuns(std::uint32_t* out, const std::uint32_t* in, const Run* run, const Run* last, int lo, int hi,
+// The runs of source row `in` cut to its columns [lo, hi), onto the destination row: `row(x0, x1)`
+// marks its columns [x0, x1) changed (counted from where column lo lands) and answers where column lo
+// lands. Solid runs are copied where the factor is full, everything else blended.
+template <typename RowFor>
+void BlendRuns(RowFor&& row, const std::uint32_t* in, const Run* run, const Run* last, int lo, int hi,
                std::uint32_t mod256) {
     for (; run != last && run->begin < hi; ++run) {
         const int begin = std::max(run->begin, lo), end = std::min(run->end, hi);
         if (begin >= end) continue;
+        std::uint32_t* out = row(begin - lo, end - lo);
         if (run->solid && mod256 == 256) {
             CopyRowOpaque(out + (begin - lo), in + begin, end - begin);
         } else {
@@ -50,7 +53,15 @@ Canvas::Canvas(int width, int height, PixelOrder held)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       held_(held),
-      pixels_(static_cast<std::size_t>(width_) * height_, kOpaque) {}
+      pixels_(static_cast<std::size_t>(width_) * height_, kOpaque),
+      sinceBackdrop_(width_, height_),
+      sinceShown_(width_, height_),
+      holds_(static_cast<std::size_t>(sinceShown_.TileColumns()) * sinceShown_.TileRows(), kHeldUnknown),
+      deferred_(width_, height_),
+      skipped_(width_, height_) {
+    deferred_.Clear();
+    skipped_.Clear();
+}
 
 void Canvas::Clear(std::uint32_t colour) {
     clearDue_ = true;
@@ -59,9 +70,14 @@ void Canvas::Clear(std::uint32_t colour) {
 }
 
 void Canvas::DoClear() const {
+    Forget();
     clearDue_ = false;
     turned_ = false;
     std::fill(pixels_.begin(), pixels_.end(), clearColour_);
+    backdrop_ = nullptr;
+    sinceShown_.MarkAll();
+    deferred_.Clear();
+    std::fill(holds_.begin(), holds_.end(), kHeldUnknown);
 }
 
 void Canvas::Settle() const {
@@ -80,6 +96,7 @@ void Canvas::TurnOver() const {
 
 const std::uint32_t* Canvas::PixelsIn(PixelOrder order) const {
     if (clearDue_) DoClear();
+    FinishDeferred();
     if ((order != held_) != turned_) TurnOver();
     return pixels_.data();
 }
@@ -99,24 +116,58 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
     const int sx = from.x + (left - x);
     const std::uint32_t mod256 = WidenAlpha(static_cast<std::uint32_t>(alpha));
     const bool copy = !blend || (src.opaque && alpha == 255);
+    const bool whole = left == 0 && top == 0 && right == width_ && bottom == height_;
+    // Whole rows of a solid picture as wide as the canvas are one block of memory on both sides.
+    if (copy && src.opaque && sx == 0 && right - left == width_ && src.stride == width_) {
+        const std::uint32_t* first = src.pixels + static_cast<std::size_t>(from.y + (top - y)) * src.stride;
+        if (whole) {
+            LayBackdrop(first, src.stamp);
+            return;
+        }
+        for (int dy = top; dy < bottom; ++dy) Row(dy, 0, width_);
+        std::memcpy(pixels_.data() + static_cast<std::size_t>(top) * width_, first,
+                    static_cast<std::size_t>(bottom - top) * width_ * sizeof(std::uint32_t));
+        return;
+    }
     // A copy writes every pixel it covers: over the whole canvas, a clear still due (or the pixels'
     // turn back from a reader's order) is moot.
-    if (copy && left == 0 && top == 0 && right == width_ && bottom == height_) {
+    if (copy && whole) {
         clearDue_ = false;
         turned_ = false;
     }
-    // Whole rows of a solid picture as wide as the canvas are one block of memory on both sides.
-    if (copy && src.opaque && sx == 0 && right - left == width_ && src.stride == width_) {
-        std::memcpy(Row(top), src.pixels + static_cast<std::size_t>(from.y + (top - y)) * src.stride,
-                    static_cast<std::size_t>(bottom - top) * width_ * sizeof(std::uint32_t));
-        return;
+    // A draw from a stamped picture is told from others, so that it may be found again in the next
+    // pass; the tiles that show it already are left alone.
+    bool skipping = false;
+    drawing_ = kHeldUnknown;
+    if (src.stamp != 0) {
+        const DrawKey key{src.pixels, src.stamp, from.x, from.y, from.w, from.h, x, y, alpha, blend};
+        drawing_ = static_cast<int>(draws_.size());
+        draws_.push_back(key);
+        const auto before = std::find(drawsBefore_.begin(), drawsBefore_.end(), key);
+        if (before != drawsBefore_.end()) {
+            skipping = FindSkipped(left, top, right, bottom, static_cast<int>(before - drawsBefore_.begin()));
+        }
     }
     for (int dy = top; dy < bottom; ++dy) {
         const int sy = from.y + (dy - y);
         const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sy) * src.stride;
-        std::uint32_t* d = Row(dy);
         if (!copy && src.firstRun != nullptr) {
-            BlendRuns(d + left, s, src.runs + src.firstRun[sy], src.runs + src.firstRun[sy + 1], sx,
+            const Run* run = src.runs + src.firstRun[sy];
+            const Run* last = src.runs + src.firstRun[sy + 1];
+            if (skipping) {
+                // Each run cut into the pieces outside the skipped tiles.
+                for (; run != last && run->begin < sx + (right - left); ++run) {
+                    const int b = std::max(run->begin, sx), e = std::min(run->end, sx + (right - left));
+                    if (b >= e) continue;
+                    const Run cut[1] = {*run};
+                    OutsideSkipped(dy, left + (b - sx), left + (e - sx), [&](int a, int z) {
+                        BlendRuns([&](int x0, int x1) { return Row(dy, a + x0, a + x1) + a; }, s, cut,
+                                  cut + 1, sx + (a - left), sx + (z - left), mod256);
+                    });
+                }
+                continue;
+            }
+            BlendRuns([&](int x0, int x1) { return Row(dy, left + x0, left + x1) + left; }, s, run, last, sx,
                       sx + (right - left), mod256);
             continue;
         }
@@ -126,19 +177,141 @@ void Canvas::Blit(const PixelView& src, IntRect from, int x, int y, int alpha, b
             end = std::min(end, src.rows[sy].end);
         }
         if (begin >= end) continue;
-        std::uint32_t* out = d + left + (begin - sx);
-        const std::uint32_t* in = s + begin;
-        const int n = end - begin;
-        if (copy) {
-            if (src.opaque) {
-                std::memcpy(out, in, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+        const auto draw = [&](int a, int z) {
+            // Destination columns [a, z): source columns from begin + (a - at).
+            const int at = left + (begin - sx);
+            std::uint32_t* out = Row(dy, a, z) + a;
+            const std::uint32_t* in = s + begin + (a - at);
+            const int n = z - a;
+            if (copy) {
+                if (src.opaque) {
+                    std::memcpy(out, in, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+                } else {
+                    for (int i = 0; i < n; ++i) out[i] = in[i] | kOpaque;
+                }
             } else {
-                for (int i = 0; i < n; ++i) out[i] = in[i] | kOpaque;
+                BlendRow(out, in, n, mod256);
             }
+        };
+        const int at = left + (begin - sx);
+        if (skipping) {
+            OutsideSkipped(dy, at, at + (end - begin), draw);
         } else {
-            BlendRow(out, in, n, mod256);
+            draw(at, at + (end - begin));
         }
     }
+    drawing_ = kHeldUnknown;
+}
+
+bool Canvas::FindSkipped(int left, int top, int right, int bottom, int before) {
+    Forget();
+    skipped_.Clear();
+    bool any = false;
+    const int columns = sinceShown_.TileColumns();
+    const int r0 = top / TileMask::kTile, r1 = (bottom - 1) / TileMask::kTile;
+    const int c0 = left / TileMask::kTile, c1 = (right - 1) / TileMask::kTile;
+    for (int r = r0; r <= r1; ++r) {
+        if (!deferred_.AnyIn(r * TileMask::kTile, left, right)) continue;
+        for (int c = c0; c <= c1; ++c) {
+            int& held = holds_[static_cast<std::size_t>(r) * columns + c];
+            if (!deferred_.Marked(r, c) || held != before) continue;
+            // The tile shows the background and this draw: as it is, it is what drawing would make it.
+            deferred_.UnmarkTile(r, c);
+            held = drawing_;
+            skipped_.MarkTile(r, c);
+            any = true;
+        }
+    }
+    return any;
+}
+
+template <typename Draw>
+void Canvas::OutsideSkipped(int y, int x0, int x1, Draw&& draw) {
+    if (!skipped_.AnyIn(y, x0, x1)) {
+        draw(x0, x1);
+        return;
+    }
+    const int row = y / TileMask::kTile;
+    int a = x0;
+    while (a < x1) {
+        const int column = a / TileMask::kTile;
+        const int tileEnd = std::min((column + 1) * TileMask::kTile, x1);
+        if (skipped_.Marked(row, column)) {
+            a = tileEnd;
+            continue;
+        }
+        int z = tileEnd;
+        while (z < x1 && !skipped_.Marked(row, z / TileMask::kTile)) z = std::min(z + TileMask::kTile, x1);
+        draw(a, z);
+        a = z;
+    }
+}
+
+void Canvas::RestoreTile(int row, int column, const std::uint32_t* background) const {
+    Forget();
+    const int x0 = column * TileMask::kTile, x1 = std::min(x0 + TileMask::kTile, width_);
+    const int y0 = row * TileMask::kTile, y1 = std::min(y0 + TileMask::kTile, height_);
+    for (int y = y0; y < y1; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width_ + x0;
+        std::memcpy(pixels_.data() + at, background + at,
+                    static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+    }
+    deferred_.UnmarkTile(row, column);
+    holds_[static_cast<std::size_t>(row) * sinceShown_.TileColumns() + column] = kHeldBackdrop;
+    sinceShown_.MarkTile(row, column);
+}
+
+void Canvas::RestoreDeferredIn(int y, int x0, int x1) const {
+    const int row = y / TileMask::kTile;
+    for (int c = x0 / TileMask::kTile, last = (x1 - 1) / TileMask::kTile; c <= last; ++c) {
+        if (deferred_.Marked(row, c)) RestoreTile(row, c, backdropCopy_.data());
+    }
+}
+
+void Canvas::FinishDeferred() const {
+    if (deferred_.Empty()) return;
+    deferred_.ForEachTile([&](int row, int column) {
+        RestoreTile(row, column, backdropCopy_.data());
+        sinceBackdrop_.UnmarkTile(row, column);
+    });
+}
+
+void Canvas::LayBackdrop(const std::uint32_t* first, std::uint64_t stamp) {
+    Forget();
+    // A clear still due is moot under it; pixels turned for a reader are not the background's.
+    const bool same = stamp != 0 && first == backdrop_ && stamp == backdropStamp_ && !turned_;
+    if (same) {
+        FinishDeferred();
+        // Everything else on the canvas is that background still. Of the tiles drawn over since, those
+        // that hold one stamped draw wait to see whether it comes again; the rest are copied again.
+        const int columns = sinceShown_.TileColumns();
+        sinceBackdrop_.ForEachTile([&](int row, int column) {
+            if (holds_[static_cast<std::size_t>(row) * columns + column] >= 0) {
+                if (copiedFirst_ != first || copiedStamp_ != stamp) {
+                    backdropCopy_.assign(first, first + pixels_.size());
+                    copiedFirst_ = first;
+                    copiedStamp_ = stamp;
+                }
+                deferred_.MarkTile(row, column);
+            } else {
+                RestoreTile(row, column, first);
+                sinceBackdrop_.UnmarkTile(row, column);
+            }
+        });
+        clearDue_ = false;
+    } else {
+        std::memcpy(pixels_.data(), first, pixels_.size() * sizeof(std::uint32_t));
+        clearDue_ = false;
+        turned_ = false;
+        sinceShown_.MarkAll();
+        sinceBackdrop_.Clear();
+        deferred_.Clear();
+        std::fill(holds_.begin(), holds_.end(), kHeldBackdrop);
+    }
+    drawsBefore_.swap(draws_);
+    draws_.clear();
+    backdrop_ = first;
+    backdropStamp_ = stamp;
 }
 
 void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alpha, bool blend) {
@@ -179,7 +352,7 @@ void Canvas::BlitScaled(const PixelView& src, IntRect from, IntRect to, int alph
         if (sy < from.y || sy >= from.y + from.h) continue;
         const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sy) * src.stride;
         if (!copy && src.rows != nullptr && src.rows[sy].begin >= src.rows[sy].end) continue;
-        std::uint32_t* out = Row(dy) + left + first;
+        std::uint32_t* out = Row(dy, left + first, left + first + n) + left + first;
         if (copy) {
             for (int i = 0; i < n; ++i) out[i] = s[columns[i]] | kOpaque;
         } else {
@@ -211,8 +384,9 @@ void Canvas::BlitRotated(const PixelView& src, IntRect from, double cx, double c
     const int top = static_cast<int>(std::clamp(std::floor(cy - ey), 0.0, static_cast<double>(height_)));
     const int bottom = static_cast<int>(std::clamp(std::ceil(cy + ey), 0.0, static_cast<double>(height_)));
     const double scaleX = asked.w / std::abs(w), scaleY = asked.h / std::abs(h);
+    if (right <= left) return;
     for (int dy = top; dy < bottom; ++dy) {
-        std::uint32_t* out = Row(dy);
+        std::uint32_t* out = Row(dy, left, right);
         const double py = dy + 0.5 - cy;
         for (int dx = left; dx < right; ++dx) {
             const double px = dx + 0.5 - cx;
@@ -238,7 +412,7 @@ void Canvas::FillRow(int y, int x0, int x1, std::uint32_t colour, int alpha) {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width_);
     if (x1 <= x0) return;
-    std::uint32_t* out = Row(y);
+    std::uint32_t* out = Row(y, x0, x1);
     if (alpha >= 255) {
         std::fill(out + x0, out + x1, colour | kOpaque);
         return;

@@ -1,5 +1,6 @@
 #include "platform/raster/picture.h"
 
+#include <atomic>
 #include <utility>
 
 namespace platform::raster {
@@ -41,6 +42,11 @@ void AddRuns(const std::uint32_t* row, int begin, int end, std::vector<Run>& run
 
 }  // namespace
 
+std::uint64_t NewPictureStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 Picture::Picture(int width, int height, std::vector<std::uint32_t> pixels)
     : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), pixels_(std::move(pixels)) {
     if (pixels_.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
@@ -72,6 +78,7 @@ Picture::Picture(int width, int height, std::vector<std::uint32_t> pixels)
         }
     }
     if (height_ > 0) firstRun_.push_back(static_cast<int>(runs_.size()));
+    stamp_ = NewPictureStamp();
 }
 
 }  // namespace platform::raster

@@ -34,7 +34,13 @@ struct PixelView {
     // runs[firstRun[y + 1]]. nullptr (both): the whole span is drawn as mixed.
     const Run* runs = nullptr;
     const int* firstRun = nullptr;
+    // Names these pixels as they are now: two views with the same stamp (and the same pixels) show
+    // the same picture, so a canvas may keep what it drew from one; 0 names nothing.
+    std::uint64_t stamp = 0;
 };
+
+// A stamp no picture has had before (never 0), from any thread.
+std::uint64_t NewPictureStamp();
 
 class Picture {
   public:
@@ -51,8 +57,8 @@ class Picture {
                runs_.size() * sizeof(Run) + firstRun_.size() * sizeof(int);
     }
     PixelView View() const {
-        return {pixels_.data(), width_,  height_,      width_,
-                rows_.data(),   opaque_, runs_.data(), firstRun_.data()};
+        return {pixels_.data(), width_,       height_,          width_, rows_.data(),
+                opaque_,        runs_.data(), firstRun_.data(), stamp_};
     }
 
   private:
@@ -63,6 +69,7 @@ class Picture {
     std::vector<Span> rows_;
     std::vector<Run> runs_;
     std::vector<int> firstRun_;  // height + 1 entries
+    std::uint64_t stamp_ = 0;    // a picture never changes once made: one stamp for its life
 };
 
 }  // namespace platform::raster

@@ -36,6 +36,6 @@ void SetSystemHints();
 Uint32 SystemWindowFlags();
 // Whether the system shows the finished frames itself (PresentOnPage) instead of SDL's renderer.
 bool PagePresentsFrames();
-void PresentOnPage(const raster::Canvas& frame);
+void PresentOnPage(raster::Canvas& frame);
 
 }  // namespace platform::detail

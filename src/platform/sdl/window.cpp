@@ -197,7 +197,7 @@ void CloseWindow() {
     w.window = nullptr;
 }
 
-void ShowFrame(const raster::Canvas& frame) {
+void ShowFrame(raster::Canvas& frame) {
     WindowState& w = W();
     if (w.pagePresents) {
         PaceBeforePresent();

@@ -2,6 +2,10 @@
 // The browser build's side of the platform layer (compiled only by Emscripten; see cmake/web.cmake).
 #include <string>
 
+namespace platform::raster {
+class Canvas;
+}
+
 namespace platform::web {
 
 // Gives control back to the browser (so the page is drawn and events arrive) until the next pass
@@ -19,8 +23,9 @@ bool AudioRunning();
 // Whether the page copies the game's frames to its canvas itself (a 2D canvas, PresentFrame) rather
 // than through SDL's renderer (WebGL): true unless the page's address asks for ?present=webgl.
 bool PagePresentsFrames();
-// Shows a finished frame on the page's canvas, `width` x `height` (the canvas' own size; the page
-// scales it), its pixels already in the canvas' byte order (raster::Canvas::PixelsInCanvasOrder).
-void PresentFrame(const void* pixels, int width, int height);
+// Shows a finished frame on the page's canvas (of the frame's own size; the page scales it): only the
+// tiles changed since the frame shown before, when the canvas still holds that one; the frame is then
+// marked shown.
+void PresentFrame(raster::Canvas& frame);
 
 }  // namespace platform::web

@@ -15,8 +15,8 @@ bool PagePresentsFrames() {
     return web::PagePresentsFrames();
 }
 
-void PresentOnPage(const raster::Canvas& frame) {
-    web::PresentFrame(frame.PixelsInCanvasOrder(), frame.Width(), frame.Height());
+void PresentOnPage(raster::Canvas& frame) {
+    web::PresentFrame(frame);
 }
 
 }  // namespace platform::detail

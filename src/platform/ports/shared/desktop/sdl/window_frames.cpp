@@ -15,6 +15,6 @@ bool PagePresentsFrames() {
     return false;
 }
 
-void PresentOnPage(const raster::Canvas&) {}
+void PresentOnPage(raster::Canvas&) {}
 
 }  // namespace platform::detail
