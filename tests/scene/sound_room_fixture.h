@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,10 +30,21 @@ class Room : public CConfigScene {
 };
 
 // A data folder whose five tracks are short sounds of the game (a track then ends within a few
-// seconds), or with no sounds at all.
+// seconds), or with no sounds at all. Each is a folder of its own, made new (a folder named after the
+// process, left by an earlier run whose process had the same number, kept links to a tree since
+// gone), and removed when the tests end.
 std::string ShortTrackData() {
-    const std::string dir = "/tmp/pelmark_room_short_" + std::to_string(::getpid());
-    ::mkdir(dir.c_str(), 0755);
+    struct Made {
+        std::vector<std::string> dirs;
+        ~Made() {
+            for (const std::string& d : dirs) std::filesystem::remove_all(d);
+        }
+    };
+    static Made made;
+    char name[] = "/tmp/pelmark_room_short_XXXXXX";
+    if (::mkdtemp(name) == nullptr) return "/nonexistent/pelmark";
+    const std::string dir = name;
+    made.dirs.push_back(dir);
     ::mkdir((dir + "/sound").c_str(), 0755);
     const std::string assets = PELMARK_TEST_ASSETS;
     ::symlink((assets + "/pic").c_str(), (dir + "/pic").c_str());
