@@ -62,8 +62,16 @@ test('the canvas shows every frame as the game drew it, though only what changed
   await watchPuts(page, 3, 240);
   const play = await putsSeen(page, 240);
   await check(t, 'in play, the canvas shows the game\'s frames', play.wrong === 0, said(play));
-  // (How many, the engine's speed decides: changes gathered over passes not shown are put whole.)
-  await check(t, 'in play, frames put in parts are among them', play.inParts > 0, said(play));
+  // (How many, the engine decides: changes gathered over passes not shown are put whole, and an engine
+  // whose puts of parts cost more than whole ones gets whole frames.)
+  const costs = await page.evaluate(() => {
+    const held = Module.pelmarkPage.held;
+    return { parts: held.partsCost, whole: held.wholeCost, partsPuts: held.partsPuts };
+  });
+  const partsOff = costs.partsPuts >= 10 && costs.parts > costs.whole;
+  await check(t, 'in play, frames are put in parts where that costs the engine less',
+    partsOff || play.inParts > 0,
+    `${said(play)}; puts of parts ${costs.parts.toFixed(2)} ms, whole ${costs.whole.toFixed(2)} ms`);
 
   // The canvas emptied by its size set again (to the same, in a task of its own, as a resize of the
   // window does): the next frame is put whole. Eight times, at whatever moment: a frame put in parts

@@ -54,7 +54,7 @@ EM_JS(void, PelmarkPutFrame, (const void* rgba, int width, int height, const int
         var image = new ImageData(new Uint8ClampedArray(memory, rgba, width * height * 4), width, height);
         var held = same ? page.held : null;
         if (!held) {
-            held = {emptied: true, watch: null};
+            held = {emptied: true, watch: null, wholeCost: 0, wholePuts: 0, partsCost: 0, partsPuts: 0};
             var emptied = function() { held.emptied = true; };
             held.watch = new MutationObserver(emptied);
             held.watch.observe(canvas, {attributes: true, attributeFilter: ['width', 'height']});
@@ -65,16 +65,25 @@ EM_JS(void, PelmarkPutFrame, (const void* rgba, int width, int height, const int
                                         rgba: rgba, memory: memory, held: held};
         whole = true;
     }
-    if (page.held.watch.takeRecords().length > 0 || page.held.emptied) whole = true;
-    page.held.emptied = false;
+    var held = page.held;
+    if (held.watch.takeRecords().length > 0 || held.emptied) whole = true;
+    held.emptied = false;
+    // An engine whose puts of parts cost more than a whole put (WebKit copies its whole canvas for
+    // each) gets whole frames from then on: found from the time the puts of either kind took.
+    if (held.partsCost > held.wholeCost && held.partsPuts >= 10 && held.wholePuts >= 3) whole = true;
+    var start = performance.now();
     if (whole) {
         page.ctx.putImageData(page.image, 0, 0);
-    } else {
+        held.wholeCost = (held.wholeCost * held.wholePuts + performance.now() - start) / (held.wholePuts + 1);
+        held.wholePuts++;
+    } else if (count > 0) {
         for (var i = 0; i < count; i++) {
             var at = (rects >> 2) + i * 4;
             var x0 = HEAP32[at], y0 = HEAP32[at + 1];
             page.ctx.putImageData(page.image, 0, 0, x0, y0, HEAP32[at + 2] - x0, HEAP32[at + 3] - y0);
         }
+        held.partsCost = (held.partsCost * held.partsPuts + performance.now() - start) / (held.partsPuts + 1);
+        held.partsPuts++;
     }
     var after = Module['pelmarkAfterPut'];
     if (after) after(page.ctx, page.image, whole);
